@@ -1,0 +1,11 @@
+#include <iostream>
+
+#include "closeout.h"
+
+int main()
+{
+    int value = 7;
+    if (value & 1)
+        std::cout << "Impar";
+    return close_stdout("impar");
+}

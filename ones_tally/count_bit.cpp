@@ -1,0 +1,20 @@
+#include <bit>
+#include <iostream>
+
+#include "closeout.h"
+
+int main()
+{
+    // volatile, or the optimizer would fold both counts into constants.
+    volatile int value = 19;
+    int count = 0;
+    while (value != 0) {
+        value = value & (value - 1); // clears the lowest set bit
+        ++count;
+    }
+    std::cout << count << '\n';
+
+    value = 19;
+    std::cout << std::popcount(static_cast<unsigned>(value));
+    return close_stdout("ones_tally");
+}

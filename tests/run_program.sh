@@ -1,0 +1,51 @@
+#!/bin/sh
+# Runs a program the way a user might and checks what that user sees.
+#
+# usage: run_program.sh HOW NAME OUTPUT COMMAND [ARG]...
+#   HOW     plain, args, stdin or noenv: OUTPUT exactly on standard output,
+#           nothing on standard error, status 0;
+#           full (standard output on /dev/full) or closed (standard output
+#           closed): the line "NAME: write error: ..." on standard error,
+#           status 1
+#   OUTPUT  the expected standard output, as a printf format
+set -u
+
+how=$1 name=$2 output=$3
+shift 3
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+
+case $how in
+plain) "$@" >"$dir/out" 2>"$dir/err" </dev/null ;;
+args) "$@" -v --help 19 '' >"$dir/out" 2>"$dir/err" </dev/null ;;
+stdin) printf '19\n7\n' | "$@" >"$dir/out" 2>"$dir/err" ;;
+noenv) env -i "$@" >"$dir/out" 2>"$dir/err" </dev/null ;;
+full) "$@" >/dev/full 2>"$dir/err" </dev/null ;;
+closed) "$@" >&- 2>"$dir/err" </dev/null ;;
+*) echo "run_program.sh: unknown way to run: $how" >&2; exit 2 ;;
+esac
+status=$?
+
+fail() {
+    echo "$how: $*"
+    echo "standard error was:"
+    cat "$dir/err"
+    exit 1
+}
+
+case $how in
+full | closed)
+    [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
+    [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q "^$name: write error: ." "$dir/err" ||
+        fail "expected one line \"$name: write error: CAUSE\""
+    ;;
+*)
+    [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
+    [ -s "$dir/err" ] && fail "standard error is not empty"
+    printf "$output" >"$dir/expected"
+    cmp "$dir/expected" "$dir/out" || {
+        od -c "$dir/out"
+        fail "standard output differs from: $output"
+    }
+    ;;
+esac
