@@ -7,10 +7,9 @@
 
 int close_stdout(const char *program)
 {
-    // Output waits in stdio's buffer until exit, too late to change the
-    // status; flush it now. An error left from an earlier write has lost its
-    // errno, so it is reported without a cause.
-    errno = 0;
+    // Output that still waits in stdio's buffer is written here, while a
+    // failure can change the exit status. A write that failed earlier left
+    // its mark on the stream and its cause in errno.
     if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
     if (errno != 0)

@@ -1,9 +1,24 @@
 #!/bin/sh
 # Builds everything and runs the whole test suite: a Debug, a Release and a
-# sanitizer build of the programs for this machine.
+# sanitizer build for this machine, and a build for 32-bit Windows run under
+# Wine. Without the Windows tools that last suite is skipped, and with CI=true
+# a skipped suite fails the run.
 set -eu
 cd "$(dirname "$0")/.."
+
+windows=yes
+scripts/windows-tools.sh || windows=no
 
 for preset in dev release sanitize; do
     cmake --workflow --preset "$preset"
 done
+
+if [ "$windows" = yes ]; then
+    cmake --workflow --preset windows
+else
+    echo "SKIPPED: the 32-bit Windows test suite: the cross compiler or Wine is missing (see above)."
+    if [ "${CI:-}" = true ]; then
+        echo "CI must run every suite." >&2
+        exit 1
+    fi
+fi
