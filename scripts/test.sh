@@ -16,7 +16,7 @@ done
 if [ "$windows" = yes ]; then
     cmake --workflow --preset windows
 else
-    echo "SKIPPED: the 32-bit Windows test suite: the cross compiler or Wine is missing (see above)."
+    echo "SKIPPED: the 32-bit Windows test suite (the cross compiler or Wine is missing)."
     if [ "${CI:-}" = true ]; then
         echo "CI must run every suite." >&2
         exit 1

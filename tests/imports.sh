@@ -7,7 +7,8 @@ set -eu
 
 objdump=$1 file=$2
 shift 2
-needs=$("$objdump" -p "$file" | sed -n -e 's/^ *NEEDED *//p' -e 's/^[[:space:]]*DLL Name: //p' | sort)
+needs=$("$objdump" -p "$file" |
+    sed -n -e 's/^ *NEEDED *//p' -e 's/^[[:space:]]*DLL Name: //p' | sort)
 expected=$(printf '%s\n' "$@" | sort)
 
 [ "$needs" = "$expected" ] || {
