@@ -17,13 +17,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # needs only the DLLs that come with Windows.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
-# The tests run the programs under Wine, in a prefix of the build tree's own.
-# env(1) rather than "cmake -E env", which would hand on descriptors of its own
-# in place of a closed standard output.
+# Programs of the target run under Wine, in the prefix that the environment
+# names; the tests give each of theirs a prefix in the build tree. env(1)
+# rather than "cmake -E env", which would hand on descriptors of its own in
+# place of a closed standard output.
 find_program(ENV_PROGRAM env)
 find_program(WINE wine)
 find_program(WINESERVER wineserver)
 if(WINE AND WINESERVER)
-  set(WINE_ENVIRONMENT WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} ${WINE_ENVIRONMENT} ${WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ENV_PROGRAM} WINEDEBUG=-all ${WINE})
 endif()

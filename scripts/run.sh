@@ -3,12 +3,20 @@
 # this machine, and impar.exe under Wine where the Windows tools are here.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/setup.sh
+log=build/run.log
 
-windows=yes
-scripts/windows-tools.sh || windows=no
+install_missing build windows || have build || exit 1
 
-cmake --preset release
-cmake --build --preset release --target ones_tally impar
+step "Building the programs for this machine" \
+    sh -c 'cmake --preset release && cmake --build --preset release --target ones_tally impar'
+if have windows; then
+    export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64
+    step "Building impar.exe for 32-bit Windows" \
+        sh -c 'cmake --preset windows && cmake --build --preset windows --target impar'
+    # A new prefix takes Wine some seconds to set up.
+    [ -d "$WINEPREFIX" ] || step "Setting up Wine" wine wineboot --init
+fi
 
 # The programs end their output without a line end; one is added here.
 run() {
@@ -19,13 +27,7 @@ run() {
 }
 run ones_tally build/release/ones_tally/ones_tally
 run impar build/release/impar/impar
-
-if [ "$windows" = yes ]; then
-    cmake --preset windows
-    cmake --build --preset windows --target impar
-    export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine"
-    # A new prefix takes Wine some seconds and some messages to set up.
-    [ -d "$WINEPREFIX" ] || wine wineboot --init >/dev/null 2>&1
+if have windows; then
     run "wine impar.exe" wine build/windows/impar/impar.exe
 else
     echo "impar.exe is not built or run: the Windows tools are missing (see above)."

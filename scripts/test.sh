@@ -5,15 +5,15 @@
 # a skipped suite fails the run.
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/setup.sh
 
-windows=yes
-scripts/windows-tools.sh || windows=no
+install_missing build test windows || have build test || exit 1
 
 for preset in dev release sanitize; do
     cmake --workflow --preset "$preset"
 done
 
-if [ "$windows" = yes ]; then
+if have windows; then
     cmake --workflow --preset windows
 else
     echo "SKIPPED: the 32-bit Windows test suite (the cross compiler or Wine is missing)."

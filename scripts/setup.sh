@@ -1,0 +1,79 @@
+# Sourced by the project's scripts: the one list of the Debian packages that
+# the build and the tests need, and quiet steps that log their output.
+#
+#   install_missing GROUP...  installs the missing packages of the groups as
+#                             root, and otherwise prints the command that would
+#   have GROUP...             succeeds when every package of the groups is here
+#   step WHAT COMMAND...      runs COMMAND with its output in the log, showing
+#                             one line, or the end of the log when it fails
+
+log=build/setup.log
+
+packages_of() {
+    for group in "$@"; do
+        case $group in
+        # The compiler and CMake, and git, which dates the packages by the last commit.
+        build) echo g++ cmake ninja-build libgtest-dev git ;;
+        # What the tests check the sources, the programs and the packages with.
+        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile ;;
+        # The 32-bit Windows cross compiler, and Wine as on 32- and on 64-bit Windows.
+        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 ;;
+        # What makes a bare Debian root to try the README's commands in.
+        bare) echo mmdebstrap ;;
+        *) echo "setup.sh: no such group of packages: $group" >&2 ;;
+        esac
+    done
+}
+
+missing_of() {
+    for package in $(packages_of "$@"); do
+        dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null | grep -q '^ii' ||
+            echo "$package"
+    done
+}
+
+have() {
+    [ -z "$(missing_of "$@")" ]
+}
+
+step() {
+    what=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    printf '%s ... ' "$what"
+    start=$(date +%s)
+    if "$@" >>"$log" 2>&1; then
+        echo "done in $(($(date +%s) - start)) s."
+    else
+        echo "failed. The end of $log:"
+        tail -n 20 "$log" | sed 's/^/    /'
+        return 1
+    fi
+}
+
+# Wine for 32-bit programs comes from the i386 architecture.
+install_command() {
+    command=
+    case " $* " in
+    *:i386\ *)
+        dpkg --print-foreign-architectures 2>/dev/null | grep -qx i386 ||
+            command="dpkg --add-architecture i386 && "
+        ;;
+    esac
+    echo "${command}apt-get update && apt-get install -y --no-install-recommends $*"
+}
+
+install_missing() {
+    missing=$(missing_of "$@" | tr '\n' ' ')
+    missing=${missing% }
+    [ -n "$missing" ] || return 0
+    if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+        step "Installing $missing" env DEBIAN_FRONTEND=noninteractive \
+            sh -c "$(install_command $missing)" && have "$@" && return 0
+        echo "To install them by hand, run:"
+    else
+        echo "Missing: $missing. As root, run:"
+    fi
+    echo "    $(install_command $missing)"
+    return 1
+}
