@@ -1,25 +1,28 @@
 #!/bin/sh
-# Makes the package of a build, unpacks it and checks that it holds exactly
-# the named files. The unpacked files stay, for the tests that run them.
+# Checks one package that CPack made: its SHA-256 file, and that it holds
+# exactly the named files. It is left unpacked, for the tests that run what
+# it holds.
 #
-# usage: package.sh CMAKE BUILD_DIR WORK_DIR ARCHIVE FILE...
-#   ARCHIVE  the file name of the package
-#   FILE     a file the package holds, by its path inside the archive
+# usage: package.sh CMAKE DIR PACKAGE FILE...
+#   DIR      where CPack left the package; it is unpacked in DIR/PACKAGE.d
+#   FILE     a file the package holds, by its path inside it
 set -eu
 
-cmake=$1 build=$2 work=$3 archive=$4
-shift 4
-cpack=$(dirname "$cmake")/cpack
+cmake=$1 dir=$2 package=$3
+shift 3
 
-rm -rf "$work"
-mkdir -p "$work/unpacked"
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" ||
-    { cat "$work/cpack.log"; exit 1; }
-(cd "$work/unpacked" && "$cmake" -E tar xf "../$archive")
+cd "$dir"
+sha256sum --quiet -c "$package.sha256"
+rm -rf "$package.d"
+mkdir "$package.d"
+case $package in
+*.deb) dpkg-deb -x "$package" "$package.d" ;;
+*) (cd "$package.d" && "$cmake" -E tar xf "../$package") ;;
+esac
 
-holds=$(cd "$work/unpacked" && find . -type f | sed 's|^\./||' | sort)
+holds=$(cd "$package.d" && find . -type f | sed 's|^\./||' | sort)
 expected=$(printf '%s\n' "$@" | sort)
 [ "$holds" = "$expected" ] || {
-    printf '%s holds:\n%s\nexpected:\n%s\n' "$archive" "$holds" "$expected"
+    printf '%s holds:\n%s\nexpected:\n%s\n' "$package" "$holds" "$expected"
     exit 1
 }

@@ -1,0 +1,115 @@
+# The packages: a .tar.gz and a .deb for Linux, a .zip for Windows, each with
+# a SHA-256 file beside it, and the same to the bit for the same sources.
+
+set(maintainer "${PROJECT_NAME} maintainers <maintainers@${PROJECT_NAME}.example>")
+
+# One date for all that a package records: the time of the last commit when the
+# sources are a git checkout, and otherwise the date of this version in
+# CHANGELOG.md. One set in the environment wins, here and when packaging.
+file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release_line
+     REGEX "^## \\[${PROJECT_VERSION}\\] - [0-9-]+$")
+if(NOT release_line MATCHES "[0-9]+-[0-9]+-[0-9]+$")
+  message(FATAL_ERROR "CHANGELOG.md has no entry for version ${PROJECT_VERSION}")
+endif()
+set(release_date ${CMAKE_MATCH_0})
+find_package(Git QUIET)
+if(GIT_FOUND)
+  execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
+                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                  OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(source_date $ENV{SOURCE_DATE_EPOCH})
+elseif(checkout STREQUAL PROJECT_SOURCE_DIR)
+  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${checkout}
+                  OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+else()
+  execute_process(COMMAND date -u -d ${release_date} +%s
+                  OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+
+# Every package holds the programs, the manual pages and the README. The
+# archives add LICENSE and CHANGELOG.md; the .deb has them as Debian wants
+# them, a copyright file and a changelog in Debian's own form.
+install(FILES README.md TYPE DOC)
+install(FILES LICENSE CHANGELOG.md TYPE DOC COMPONENT archive)
+if(NOT WIN32)
+  find_program(GZIP gzip REQUIRED)
+  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+                     COMMAND ${CMAKE_COMMAND} -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION}
+                             -D MAINTAINER=${maintainer} -D OUTPUT=changelog
+                             -P ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                     COMMAND ${GZIP} -n -9 -f changelog
+                     DEPENDS CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                     VERBATIM)
+  add_custom_target(debian_changelog ALL DEPENDS ${changelog})
+  install(FILES ${changelog} TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
+  install(FILES LICENSE RENAME copyright TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+
+# Stripped programs, as CMake strips them, still carry the compiler's .comment
+# and .note sections, which a Debian package should not, and the mingw strip
+# writes the time of day into the PE header: strip them once more, dated.
+foreach(program ones_tally impar)
+  if(NOT TARGET ${program})
+    continue()
+  endif()
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(ENV{SOURCE_DATE_EPOCH} ${source_date})
+      endif()
+      execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endforeach()
+
+set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} authors")
+set(CPACK_PACKAGE_CONTACT ${maintainer})
+set(CPACK_PACKAGE_DESCRIPTION "\
+ones_tally counts the 1-bits of 19 twice, with a loop that clears the lowest
+set bit and with the population count of the compiler's run-time library,
+and writes both counts. impar tells that 7 is odd by its lowest bit. Both
+carry B2, a routine that writes the binary digits of an integer.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+
+# The tests take each package's name from package_name and package_files:
+# CPack leaves CPACK_PACKAGE_FILE_NAME naming the source package.
+set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_PACKAGE_FILE_NAME ${package_name})
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(package_files ${package_name}.zip)
+else()
+  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(package_files ${package_name}.tar.gz ${PROJECT_NAME}_${PROJECT_VERSION}_amd64.deb)
+endif()
+
+# Each package installs the files of all components but the other kind's.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ENV{SOURCE_DATE_EPOCH} @source_date@)
+endif()
+if(CPACK_GENERATOR STREQUAL "DEB")
+  set(components Unspecified debian)
+else()
+  set(components Unspecified archive)
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS)
+foreach(component ${components})
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS @PROJECT_BINARY_DIR@ @PROJECT_NAME@ ${component} /)
+endforeach()
+]])
+include(CPack)

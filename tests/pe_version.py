@@ -1,0 +1,95 @@
+"""Reads a PE file's version resource, manifest and header back, and checks
+them against what the build says they should be.
+
+usage: pe_version.py FILE VERSION PRODUCT COPYRIGHT
+"""
+
+import sys
+import xml.etree.ElementTree as ET
+
+import pefile
+
+MANIFEST = 24  # RT_MANIFEST
+SUPPORTED_OS = {
+    "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}": "Windows 7",
+    "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}": "Windows 8",
+    "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
+    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
+}
+ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
+COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
+
+
+def strings(pe):
+    found = {}
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            for table in getattr(entry, "StringTable", []):
+                found.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    return found
+
+
+def manifest(pe):
+    resources = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    for kind in resources.entries if resources else []:
+        if kind.id == MANIFEST:
+            data = kind.directory.entries[0].directory.entries[0].data.struct
+            return pe.get_data(data.OffsetToData, data.Size)
+    return None
+
+
+def main(path, version, product, copyright):
+    pe = pefile.PE(path)
+    errors = []
+
+    def expect(what, got, wanted):
+        if got != wanted:
+            errors.append(f"{what}: {got!r}, expected {wanted!r}")
+
+    found = strings(pe)
+    for key, wanted in {
+        "FileVersion": version,
+        "ProductVersion": version,
+        "ProductName": product,
+        "OriginalFilename": "impar.exe",
+        "LegalCopyright": copyright,
+    }.items():
+        expect(key, found.get(key), wanted)
+    if not found.get("FileDescription"):
+        errors.append("no FileDescription")
+
+    numbers = [int(n) for n in version.split(".")] + [0]
+    fixed = pe.VS_FIXEDFILEINFO[0] if hasattr(pe, "VS_FIXEDFILEINFO") else None
+    if fixed is None:
+        errors.append("no fixed file information")
+    else:
+        for what, ms, ls in [
+            ("file version", fixed.FileVersionMS, fixed.FileVersionLS),
+            ("product version", fixed.ProductVersionMS, fixed.ProductVersionLS),
+        ]:
+            expect(what, [ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF], numbers)
+
+    text = manifest(pe)
+    if text is None:
+        errors.append("no manifest")
+    else:
+        root = ET.fromstring(text)
+        levels = [e.get("level") for e in root.iter(ASM_V3 + "requestedExecutionLevel")]
+        expect("execution level", levels, ["asInvoker"])
+        systems = sorted(e.get("Id") for e in root.iter(COMPATIBILITY + "supportedOS"))
+        expect("supported Windows", systems, sorted(SUPPORTED_OS))
+
+    header = pe.OPTIONAL_HEADER
+    for flag in ["DYNAMIC_BASE", "NX_COMPAT", "TERMINAL_SERVER_AWARE"]:
+        if not getattr(header, "IMAGE_DLLCHARACTERISTICS_" + flag):
+            errors.append(f"not {flag}")
+    expect("subsystem version",
+           (header.MajorSubsystemVersion, header.MinorSubsystemVersion), (6, 1))
+
+    for error in errors:
+        print(f"{path}: {error}")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
