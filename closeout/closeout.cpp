@@ -12,9 +12,10 @@ int close_stdout(const char *program)
     // its mark on the stream and its cause in errno.
     if (std::cout.flush() && std::fflush(stdout) == 0 && !std::ferror(stdout))
         return 0;
+    // Nothing is left to report to if standard error fails too.
     if (errno != 0)
-        std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
+        (void)std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(errno));
     else
-        std::fprintf(stderr, "%s: write error\n", program);
+        (void)std::fprintf(stderr, "%s: write error\n", program);
     return 1;
 }

@@ -76,8 +76,6 @@ ones_tally counts the 1-bits of 19 twice, with a loop that clears the lowest
 set bit and with the population count of the compiler's run-time library,
 and writes both counts. impar tells that 7 is odd by its lowest bit. Both
 carry B2, a routine that writes the binary digits of an integer.")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
-set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 

@@ -4,9 +4,9 @@
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
-log=build/run.log
 
 install_missing build windows || have build || exit 1
+log=build/run.log
 
 step "Building the programs for this machine" \
     sh -c 'cmake --preset release && cmake --build --preset release --target ones_tally impar'

@@ -37,7 +37,9 @@ TEST_P(B2Digits, WritesSignAndMagnitudeInBinary)
 }
 
 // Positive values and 0 write one digit per significant bit; negative ones a
-// single sign before the digits of their magnitude.
+// single sign before the digits of their magnitude. Building the table may
+// throw before main, which ends the test run, as it should.
+// NOLINTNEXTLINE(cert-err58-cpp)
 const Case cases[] = {
     {0, ""},
     {1, "1"},
