@@ -54,10 +54,11 @@ endif()
 # Stripped programs, as CMake strips them, still carry the compiler's .comment
 # and .note sections, which a Debian package should not, and the mingw strip
 # writes the time of day into the PE header: strip them once more, dated.
-foreach(program ones_tally impar)
-  if(NOT TARGET ${program})
-    continue()
-  endif()
+set(programs impar)
+if(TARGET ones_tally)
+  list(APPEND programs ones_tally)
+endif()
+foreach(program ${programs})
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -79,7 +80,8 @@ carry B2, a routine that writes the binary digits of an integer.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# The tests take each package's name from package_name and package_files:
+# The tests take the programs from programs and each package's name from
+# package_name and package_files:
 # CPack leaves CPACK_PACKAGE_FILE_NAME naming the source package.
 set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_PACKAGE_FILE_NAME ${package_name})

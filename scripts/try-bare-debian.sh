@@ -52,20 +52,21 @@ step "Making a minimal Debian 12 root in $root" \
 # Wine needs /proc and /dev.
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
-git clone --quiet "$PWD" "$root/root/bitfacts"
-
-# in_root [NAME=VALUE...] SCRIPT: runs one of the project's scripts in the root.
+# in_root USER HOME [NAME=VALUE...] SCRIPT: runs one of the project's scripts
+# in the root as USER, in the clone in HOME, with nothing else set.
 in_root() {
-    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
-        sh -c "cd /root/bitfacts && $*"
+    user=$1 home=$2
+    shift 2
+    chroot --userspec="$user" "$root" /usr/bin/env -i HOME="$home" \
+        PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd $home/bitfacts && $*"
 }
+git clone --quiet "$PWD" "$root/root/bitfacts"
 
 # Someone who may not install is told how, and nothing is built.
 git clone --quiet "$PWD" "$root/tmp/bitfacts"
 echo "In the bare root, as nobody: scripts/run.sh and scripts/test.sh"
 for script in run.sh test.sh; do
-    if chroot --userspec=nobody:nogroup "$root" /usr/bin/env -i HOME=/tmp PATH=/usr/bin:/bin \
-        sh -c "cd /tmp/bitfacts && scripts/$script" >build/bare-debian-user.out 2>&1; then
+    if in_root nobody:nogroup /tmp "scripts/$script" >build/bare-debian-user.out 2>&1; then
         cat build/bare-debian-user.out
         echo "scripts/$script succeeded for a user who cannot install what it needs." >&2
         exit 1
@@ -80,7 +81,7 @@ done
 sed 's/^/    /' build/bare-debian-user.out
 
 echo "In the bare root: scripts/run.sh"
-in_root scripts/run.sh | tee build/bare-debian-run.out
+in_root root /root scripts/run.sh | tee build/bare-debian-run.out
 expected='$ ones_tally
 3
 3
@@ -99,7 +100,7 @@ if [ "$lines" -gt 40 ]; then
 fi
 
 echo "In the bare root: CI=true scripts/test.sh (its output is in build/bare-debian-test.log)"
-if ! in_root CI=true scripts/test.sh >build/bare-debian-test.log 2>&1; then
+if ! in_root root /root CI=true scripts/test.sh >build/bare-debian-test.log 2>&1; then
     tail -n 60 build/bare-debian-test.log
     echo "scripts/test.sh failed in the bare root." >&2
     exit 1
