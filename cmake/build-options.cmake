@@ -1,7 +1,8 @@
 # What every target of ours compiles and links with; third-party code keeps its own.
 add_library(build_options INTERFACE)
 target_compile_options(build_options INTERFACE
-                       $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wconversion -Wshadow>)
+                       $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wconversion -Wshadow
+                       -Wformat -Werror=format-security>)
 
 if(WIN32)
   # A reproducible build: no link time in the PE header. The oldest Windows
@@ -17,13 +18,14 @@ if(SANITIZE)
   target_compile_options(build_options INTERFACE ${sanitizers})
   target_link_options(build_options INTERFACE ${sanitizers})
 elseif(NOT WIN32)
-  # Hardened as a distribution builds its programs. glibc fortifies only
-  # optimised code, and warns when asked to elsewhere.
+  # Hardened as a distribution builds its programs, Debian 13's flags and
+  # more. glibc fortifies only optimised code, and warns when asked to
+  # elsewhere.
   include(CheckPIESupported)
   check_pie_supported()
   set_property(TARGET build_options PROPERTY INTERFACE_POSITION_INDEPENDENT_CODE ON)
   target_compile_options(build_options INTERFACE
-                         -fstack-protector-strong -fstack-clash-protection
+                         -fstack-protector-strong -fstack-clash-protection -fcf-protection
                          $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-D_FORTIFY_SOURCE=3>)
   target_link_options(build_options INTERFACE LINKER:-z,relro,-z,now)
 endif()

@@ -11,7 +11,8 @@ file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release_line
 if(NOT release_line MATCHES "[0-9]+-[0-9]+-[0-9]+$")
   message(FATAL_ERROR "CHANGELOG.md has no entry for version ${PROJECT_VERSION}")
 endif()
-set(release_date ${CMAKE_MATCH_0})
+execute_process(COMMAND date -u -d ${CMAKE_MATCH_0} +%s OUTPUT_VARIABLE changelog_date
+                OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
@@ -25,9 +26,7 @@ elseif(checkout STREQUAL PROJECT_SOURCE_DIR)
                   OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE
                   COMMAND_ERROR_IS_FATAL ANY)
 else()
-  execute_process(COMMAND date -u -d ${release_date} +%s
-                  OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
+  set(source_date ${changelog_date})
 endif()
 
 # Every package holds the programs, the manual pages and the README. The
@@ -85,11 +84,17 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # CPack leaves CPACK_PACKAGE_FILE_NAME naming the source package.
 set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_PACKAGE_FILE_NAME ${package_name})
+# The archives are made by GNU tar and Info-ZIP, and the .deb is assembled
+# again by dpkg-deb: what CPack writes itself follows the builder's user,
+# umask and directory order.
+set(CPACK_EXTERNAL_ENABLE_STAGING ON)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/cpack-archive.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-deb.cmake)
 if(WIN32)
-  set(CPACK_GENERATOR ZIP)
+  set(CPACK_GENERATOR External)
   set(package_files ${package_name}.zip)
 else()
-  set(CPACK_GENERATOR TGZ DEB)
+  set(CPACK_GENERATOR External DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
@@ -109,7 +114,7 @@ else()
 endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS)
 foreach(component ${components})
-  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS @PROJECT_BINARY_DIR@ @PROJECT_NAME@ ${component} /)
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "@PROJECT_BINARY_DIR@" @PROJECT_NAME@ ${component} /)
 endforeach()
 ]])
 include(CPack)

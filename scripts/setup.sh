@@ -14,10 +14,14 @@ packages_of() {
         case $group in
         # The compiler and CMake, and git, which dates the packages by the last commit.
         build) echo g++ cmake ninja-build libgtest-dev git ;;
-        # What the tests check the sources, the programs and the packages with.
-        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile ;;
-        # The 32-bit Windows cross compiler, and Wine as on 32- and on 64-bit Windows.
-        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 ;;
+        # What the tests check the sources, the programs and the packages with,
+        # and what varies the conditions of a second build (directory order,
+        # a French locale).
+        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3 python3-pefile \
+            disorderfs locales ;;
+        # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
+        # Windows, and zip for the package.
+        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip ;;
         # What makes a bare Debian root to try the README's commands in.
         bare) echo mmdebstrap ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;

@@ -1,27 +1,44 @@
 #!/bin/sh
-# Checks that an ELF program is hardened as a distribution builds it: a
-# position-independent executable, with its relocations read-only once
-# resolved, all at start-up (full RELRO and BIND_NOW), and, where it is
-# optimised, with calls to fortified glibc functions and a stack protector
-# (unoptimised, its functions have no buffers that need one).
+# Checks what the hardening flags guarantee, as readelf reads it back.
 #
-# usage: hardening.sh READELF FILE [optimised]
+# usage: hardening.sh linker READELF PROGRAM
+#   a position-independent executable, with its relocations read-only once
+#   resolved, all at start-up (full RELRO and BIND_NOW), and a stack that is
+#   not executable
+# usage: hardening.sh compiler READELF OBJECT [optimised]
+#   an object whose functions need them: a stack guard, the control-flow
+#   protection marks (IBT and SHSTK), and where it is optimised a call to a
+#   fortified glibc function
 set -eu
+export LC_ALL=C
 
-readelf=$1 file=$2 optimised=${3:-}
+what=$1 readelf=$2 file=$3 optimised=${4:-}
 status=0
 fail() {
     echo "$file: $*"
     status=1
 }
 
-"$readelf" -h "$file" | grep -q 'Type: *DYN' || fail "not position-independent"
-"$readelf" -d "$file" | grep -q 'FLAGS_1.*PIE' || fail "not marked as a PIE"
-"$readelf" -lW "$file" | grep -q GNU_RELRO || fail "no RELRO segment"
-"$readelf" -d "$file" | grep -q 'BIND_NOW' || fail "no BIND_NOW"
-if [ -n "$optimised" ]; then
-    symbols=$("$readelf" --dyn-syms -W "$file")
-    echo "$symbols" | grep -q ' __[a-z]*_chk@' || fail "no fortified functions"
-    echo "$symbols" | grep -q ' __stack_chk_fail@' || fail "no stack protector"
-fi
+case $what in
+linker)
+    "$readelf" -h "$file" | grep -q 'Type: *DYN' || fail "not position-independent"
+    "$readelf" -d "$file" | grep -q 'FLAGS_1.*PIE' || fail "not marked as a PIE"
+    "$readelf" -lW "$file" | grep -q GNU_RELRO || fail "no RELRO segment"
+    "$readelf" -d "$file" | grep -q 'BIND_NOW' || fail "no BIND_NOW"
+    "$readelf" -lW "$file" | grep -q 'GNU_STACK.* RW ' || fail "an executable stack"
+    ;;
+compiler)
+    symbols=$("$readelf" -sW "$file")
+    echo "$symbols" | grep -q ' UND __stack_chk_fail$' || fail "no stack protector"
+    "$readelf" -n "$file" | grep -q 'x86 feature: IBT, SHSTK' ||
+        fail "no control-flow protection"
+    if [ -n "$optimised" ]; then
+        echo "$symbols" | grep -q ' UND __memcpy_chk$' || fail "no fortified functions"
+    fi
+    ;;
+*)
+    echo "hardening.sh: nothing to check by the name $what" >&2
+    exit 2
+    ;;
+esac
 exit "$status"

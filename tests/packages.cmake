@@ -1,0 +1,87 @@
+# The packages: each with its checksum file, holding exactly what it should
+# and recording what a distribution's packages do, with stripped programs
+# that still do their job once taken out of it (runs.cmake runs them).
+
+find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
+set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/packages)
+add_test(NAME packages.make
+         COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
+                 -B ${package_dir})
+set_tests_properties(packages.make PROPERTIES FIXTURES_SETUP packages)
+set(package_tests packages.make)
+
+foreach(package ${package_files})
+  if(package MATCHES "\\.deb$")
+    # Under /usr, with the licence and the changelog as Debian wants them.
+    set(kind deb)
+    set(root usr)
+    set(docs README.md copyright changelog.gz)
+  else()
+    # Below a folder named like the package.
+    string(REGEX MATCH "zip$" kind ${package})
+    if(NOT kind)
+      set(kind tgz)
+    endif()
+    set(root ${package_name})
+    set(docs README.md LICENSE CHANGELOG.md)
+  endif()
+  set(contents)
+  foreach(doc ${docs})
+    list(APPEND contents ${root}/${CMAKE_INSTALL_DOCDIR}/${doc})
+  endforeach()
+  if(NOT WIN32)
+    list(APPEND contents ${root}/${CMAKE_INSTALL_MANDIR}/man1/ones_tally.1.gz
+                         ${root}/${CMAKE_INSTALL_MANDIR}/man1/impar.1.gz)
+  endif()
+  set(${kind}_bin ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_BINDIR})
+  set(packaged)
+  foreach(program ${programs})
+    list(APPEND contents ${root}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>)
+    list(APPEND packaged ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
+  endforeach()
+  list(APPEND package_kinds ${kind})
+
+  add_test(NAME packages.${kind}.contents
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/package.sh ${CMAKE_COMMAND} ${package_dir}
+                   ${package} ${contents})
+  add_test(NAME packages.${kind}.records
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/package_records.py
+                   ${source_date} ${package_dir}/${package})
+  add_test(NAME packages.${kind}.stripped
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
+  set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages
+                                                            FIXTURES_SETUP ${kind})
+  set_tests_properties(packages.${kind}.records PROPERTIES FIXTURES_REQUIRED packages)
+  set_tests_properties(packages.${kind}.stripped PROPERTIES FIXTURES_REQUIRED ${kind})
+  list(APPEND package_tests packages.${kind}.contents packages.${kind}.records
+       packages.${kind}.stripped)
+  if(kind STREQUAL "deb" AND CMAKE_BUILD_TYPE STREQUAL "Release")
+    # Debian's own checks, info tags included, with nothing overridden, find
+    # nothing to say of the package as it is released. The tags go to
+    # standard output; standard error has lintian's word on running as root.
+    find_program(LINTIAN lintian)
+    add_test(NAME packages.deb.lintian
+             COMMAND sh -c "tags=$(\"$0\" -I --no-override \"$1\") && [ -z \"$tags\" ] || { echo \"$tags\"; exit 1; }"
+                     ${LINTIAN} ${package_dir}/${package})
+    set_tests_properties(packages.deb.lintian PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 120)
+  endif()
+endforeach()
+
+# What "cmake --install --strip" installs are the programs of the packages.
+list(GET package_kinds 0 kind)
+set(installed ${CMAKE_CURRENT_BINARY_DIR}/installed)
+add_test(NAME packages.install_strip
+         COMMAND sh -c "rm -rf \"$1\" && \"$0\" --install \"$2\" --prefix \"$1\" --strip >/dev/null"
+                 ${CMAKE_COMMAND} ${installed} ${PROJECT_BINARY_DIR})
+set_tests_properties(packages.install_strip PROPERTIES FIXTURES_SETUP installed)
+foreach(program ${programs})
+  add_test(NAME packages.install_strip.${program}
+           COMMAND ${CMAKE_COMMAND} -E compare_files
+                   ${installed}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>
+                   ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
+  set_tests_properties(packages.install_strip.${program} PROPERTIES FIXTURES_REQUIRED "installed;${kind}")
+  list(APPEND package_tests packages.install_strip.${program})
+endforeach()
+list(APPEND package_tests packages.install_strip)
+
+set_tests_properties(${package_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 60)

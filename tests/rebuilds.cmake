@@ -1,0 +1,33 @@
+# Release builds made again from copies of the sources: under other
+# conditions, they give the same programs and packages to the bit, and the
+# packages record the date that the README gives.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  return()
+endif()
+
+set(cmake_args -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release)
+if(CMAKE_TOOLCHAIN_FILE)
+  # The copy's own toolchain file.
+  file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
+  list(APPEND cmake_args --toolchain ${toolchain})
+endif()
+set(built)
+foreach(program ${programs})
+  list(APPEND built ${program}/$<TARGET_FILE_NAME:${program}>)
+endforeach()
+foreach(package ${package_files})
+  list(APPEND built ${package} ${package}.sha256)
+endforeach()
+
+# Two builds, the second of them with its tests, on one CPU.
+add_test(NAME reproducible
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${cmake_args})
+set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# Sources that are not a git checkout are dated by CHANGELOG.md, and a date in
+# the environment wins.
+add_test(NAME dates
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${changelog_date} ${package_files} -- ${cmake_args})
+set_tests_properties(dates PROPERTIES TIMEOUT 600)

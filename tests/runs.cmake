@@ -1,0 +1,52 @@
+# Everything that runs the programs of this build: the B2 table, each program
+# however it is started (standard output byte for byte, standard error and the
+# exit status), and the programs taken out of each package (packages.cmake).
+
+# What each program writes.
+set(impar_output Impar)
+set(ones_tally_output "3\\n3")
+set(run_program sh ${CMAKE_CURRENT_SOURCE_DIR}/run_program.sh)
+
+# A run of them is named by NAME (none on this machine), needs the fixture
+# FIXTURE (none on this machine) and starts the programs with EMULATOR. Each
+# program is done in milliseconds; seconds mean that it hangs.
+function(add_run_tests name fixture)
+  set(emulator ${ARGN})
+  if(name)
+    set(name ${name}.)
+  endif()
+  # GoogleTest takes the emulator from the target when it is called, so each
+  # run lists and runs the table its own way. The listing is at test time,
+  # with time to spare: Wine's first start in a new prefix takes seconds.
+  set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
+  if(name)
+    set(prefix TEST_PREFIX ${name})
+  endif()
+  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES FIXTURES_REQUIRED "${fixture}" TIMEOUT 10)
+  set(tests)
+  foreach(program ${programs})
+    foreach(how plain args stdin noenv full closed)
+      add_test(NAME ${name}${program}.${how}
+               COMMAND ${run_program} ${how} ${program} ${${program}_output}
+                       ${emulator} $<TARGET_FILE:${program}>)
+      set_tests_properties(${name}${program}.${how} PROPERTIES FIXTURES_REQUIRED "${fixture}")
+      list(APPEND tests ${name}${program}.${how})
+    endforeach()
+    foreach(kind ${package_kinds})
+      set(test ${name}packages.${kind}.${program})
+      add_test(NAME ${test}
+               COMMAND ${run_program} plain ${program} ${${program}_output}
+                       ${emulator} ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
+      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${kind};${fixture}")
+      list(APPEND tests ${test})
+    endforeach()
+  endforeach()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT 10)
+endfunction()
+
+if(WIN32)
+  include(wine.cmake)
+else()
+  add_run_tests("" "")
+endif()

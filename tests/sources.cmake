@@ -1,0 +1,23 @@
+# The manual pages as mandoc reads them, and in the dev build the sources as
+# clang-format and clang-tidy read them, compiled as this build compiles them.
+
+if(NOT WIN32)
+  # Any message fails.
+  find_program(MANDOC mandoc)
+  add_test(NAME manpages COMMAND ${MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/ones_tally.1
+                                 ${PROJECT_SOURCE_DIR}/man/impar.1)
+  set_tests_properties(manpages PROPERTIES FAIL_REGULAR_EXPRESSION "." ENVIRONMENT LC_ALL=C
+                                           TIMEOUT 20)
+endif()
+
+if(CHECK_SOURCES)
+  find_program(CLANG_FORMAT clang-format)
+  find_program(CLANG_TIDY clang-tidy)
+  file(GLOB sources ${PROJECT_SOURCE_DIR}/*/*.cpp ${PROJECT_SOURCE_DIR}/*/*.h)
+  add_test(NAME format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources})
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  add_test(NAME tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
+  # clang-tidy takes GoogleTest's headers with it: some seconds a file.
+  set_tests_properties(format PROPERTIES TIMEOUT 30)
+  set_tests_properties(tidy PROPERTIES TIMEOUT 300)
+endif()
