@@ -17,7 +17,11 @@ while [ "$1" != -- ]; do
     shift
 done
 shift
-records="python3 $(dirname "$0")/package_records.py"
+checker="$(dirname "$0")/package_records.py"
+# records DIR EPOCH PACKAGE: checks what PACKAGE, in DIR, records.
+records() {
+    (cd "$1" && python3 "$checker" "$2" "$3")
+}
 
 # build DIR: builds and packages a copy of the sources, without .git, in DIR.
 build() {
@@ -40,7 +44,7 @@ build "$work/two/sources" "$@"
 status=0
 for package in $packages; do
     cmp "$work/one/bitfacts/build/$package" "$work/two/sources/build/$package" || status=1
-    (cd "$work/one/bitfacts/build" && $records "$changelog" "$package") || status=1
+    records "$work/one/bitfacts/build" "$changelog" "$package" || status=1
 done
 
 # A date that no commit or entry has: 2009-02-13, 23:31:30 UTC.
@@ -48,7 +52,7 @@ export SOURCE_DATE_EPOCH=1234567890
 rm -rf "$work/one/bitfacts/build"
 build "$work/one/bitfacts" "$@"
 for package in $packages; do
-    (cd "$work/one/bitfacts/build" && $records "$SOURCE_DATE_EPOCH" "$package") || status=1
+    records "$work/one/bitfacts/build" "$SOURCE_DATE_EPOCH" "$package" || status=1
 done
 [ "$status" -eq 0 ] && rm -rf "$work"
 exit "$status"
