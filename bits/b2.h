@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The bitfacts authors
+// SPDX-License-Identifier: MIT
+
 #ifndef BITS_B2_H
 #define BITS_B2_H
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The bitfacts authors
+// SPDX-License-Identifier: MIT
+
 #ifndef CLOSEOUT_CLOSEOUT_H
 #define CLOSEOUT_CLOSEOUT_H
 

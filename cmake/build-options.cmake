@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # What every target of ours compiles and links with; third-party code keeps its own.
 add_library(build_options INTERFACE)
 target_compile_options(build_options INTERFACE

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Run by CPack's External generator: packs the staged files as a .tar.gz (for
 # Linux) or a .zip (for Windows) below a folder named like the package, with
 # GNU tar and Info-ZIP. CPack's own archives record the builder's user and

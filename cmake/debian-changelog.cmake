@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Writes CHANGELOG.md's released versions as a Debian changelog.
 #
 # usage: cmake -D CHANGELOG=FILE -D PACKAGE=NAME -D VERSION=X.Y.Z

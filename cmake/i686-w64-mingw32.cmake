@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # 32-bit x86 Windows console programs, built with Debian's mingw-w64 cross
 # compiler (POSIX threads: GoogleTest needs std::mutex) and run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # The packages: a .tar.gz and a .deb for Linux, a .zip for Windows, each with
 # a SHA-256 file beside it, and the same to the bit for the same sources.
 
@@ -47,16 +50,18 @@ if(NOT WIN32)
                      VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS ${changelog})
   install(FILES ${changelog} TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
-  install(FILES LICENSE RENAME copyright TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 
-# Stripped programs, as CMake strips them, still carry the compiler's .comment
-# and .note sections, which a Debian package should not, and the mingw strip
-# writes the time of day into the PE header: strip them once more, dated.
+# The programs of this build, and the notices of what they carry.
 set(programs impar)
 if(TARGET ones_tally)
   list(APPEND programs ones_tally)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
+
+# Stripped programs, as CMake strips them, still carry the compiler's .comment
+# and .note sections, which a Debian package should not, and the mingw strip
+# writes the time of day into the PE header: strip them once more, dated.
 foreach(program ${programs})
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
@@ -89,7 +94,7 @@ set(CPACK_PACKAGE_FILE_NAME ${package_name})
 # umask and directory order.
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/cpack-archive.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-deb.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-post-build.cmake)
 if(WIN32)
   set(CPACK_GENERATOR External)
   set(package_files ${package_name}.zip)
@@ -107,6 +112,8 @@ file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @source_date@)
 endif()
+set(licensing "@DEBIAN_PYTHON3@" "@CMAKE_CURRENT_LIST_DIR@/licensing.py")
+set(linked_parts "@notices@/components.json")
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(components Unspecified debian)
 else()

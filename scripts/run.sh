@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Builds the programs (Release) and runs each of them: ones_tally and impar for
 # this machine, and impar.exe under Wine where the Windows tools are here.
 set -eu

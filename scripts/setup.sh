@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Sourced by the project's scripts: the one list of the Debian packages that
 # the build and the tests need, and quiet steps that log their output.
 #
@@ -12,13 +15,14 @@ log=build/setup.log
 packages_of() {
     for group in "$@"; do
         case $group in
-        # The compiler and CMake, and git, which dates the packages by the last commit.
-        build) echo g++ cmake ninja-build libgtest-dev git ;;
-        # What the tests check the sources, the programs and the packages with,
-        # and what varies the conditions of a second build (directory order,
-        # a French locale).
-        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3 python3-pefile \
-            disorderfs locales ;;
+        # The compiler and CMake, git, which dates the packages by the last commit,
+        # and python3, which finds the licences of what the programs carry.
+        build) echo g++ cmake ninja-build libgtest-dev git python3 ;;
+        # What the tests check the sources, the programs, the packages and
+        # their SBOMs with, and what varies the conditions of a second build
+        # (directory order, a French locale).
+        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
+            python3-license-expression reuse disorderfs locales ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, and zip for the package.
         windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip ;;

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Builds everything and runs the whole test suite: a Debug, a Release and a
 # sanitizer build for this machine, and a build for 32-bit Windows run under
 # Wine. Without the Windows tools that last suite is skipped, and with CI=true

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Tries the README's two commands as a new user would, on a bare Debian 12:
 # makes a minimal root with mmdebstrap, puts a clean clone of this project's
 # last commit in it, and runs scripts/run.sh and then scripts/test.sh (with

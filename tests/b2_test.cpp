@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The bitfacts authors
+// SPDX-License-Identifier: MIT
+
 #include <climits>
 #include <iostream>
 #include <sstream>

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # What each executable is for, what it needs at run time and what it carries,
 # read back from the file with the binutils.
 

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Checks the date that the packages record where the sources are not a git
 # checkout: two builds from such copies, in folders of different names, give
 # the same packages, dated by CHANGELOG.md's entry for the version; and a

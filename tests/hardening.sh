@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Checks what the hardening flags guarantee, as readelf reads it back.
 #
 # usage: hardening.sh linker READELF PROGRAM

@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Checks that an executable needs exactly the named shared libraries at run
 # time, as the linker recorded them (ELF NEEDED entries, PE DLL imports).
 #

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 """Checks what packages record of their members, as a distribution's do:
 owner and group root, modes 0755 for folders and programs (in a bin folder)
 and 0644 for other files, members sorted by name, and every time the given

@@ -1,6 +1,10 @@
-# The packages: each with its checksum file, holding exactly what it should
-# and recording what a distribution's packages do, with stripped programs
-# that still do their job once taken out of it (runs.cmake runs them).
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# The packages: each with its checksum file and its SBOM, holding exactly
+# what it should with the licence notices of what its programs carry, and
+# recording what a distribution's packages do, with stripped programs that
+# still do their job once taken out of it (runs.cmake runs them).
 
 find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/packages)
@@ -9,6 +13,11 @@ add_test(NAME packages.make
                  -B ${package_dir})
 set_tests_properties(packages.make PROPERTIES FIXTURES_SETUP packages)
 set(package_tests packages.make)
+# What the linker took in for each program.
+set(maps)
+foreach(program ${programs})
+  list(APPEND maps $<TARGET_FILE:${program}>.map)
+endforeach()
 
 foreach(package ${package_files})
   if(package MATCHES "\\.deb$")
@@ -47,14 +56,26 @@ foreach(package ${package_files})
   add_test(NAME packages.${kind}.records
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/package_records.py
                    ${source_date} ${package_dir}/${package})
+  if(kind STREQUAL "deb")
+    set(notices deb ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_DOCDIR}/copyright)
+  else()
+    set(notices archive ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_DOCDIR}/notices)
+  endif()
+  add_test(NAME packages.${kind}.notices
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/notices.sh ${notices} ${maps})
+  add_test(NAME packages.${kind}.sbom
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/sbom.py
+                   ${package_dir}/${package}.spdx.json ${package_dir}/${package}
+                   ${package_dir}/${package}.d ${source_date})
   add_test(NAME packages.${kind}.stripped
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
   set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages
                                                             FIXTURES_SETUP ${kind})
   set_tests_properties(packages.${kind}.records PROPERTIES FIXTURES_REQUIRED packages)
-  set_tests_properties(packages.${kind}.stripped PROPERTIES FIXTURES_REQUIRED ${kind})
+  set_tests_properties(packages.${kind}.stripped packages.${kind}.notices packages.${kind}.sbom
+                       PROPERTIES FIXTURES_REQUIRED ${kind})
   list(APPEND package_tests packages.${kind}.contents packages.${kind}.records
-       packages.${kind}.stripped)
+       packages.${kind}.stripped packages.${kind}.notices packages.${kind}.sbom)
   if(kind STREQUAL "deb" AND CMAKE_BUILD_TYPE STREQUAL "Release")
     # Debian's own checks, info tags included, with nothing overridden, find
     # nothing to say of the package as it is released. The tags go to

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 """Reads a PE file's version resource, manifest and header back, and checks
 them against what the build says they should be.
 

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Release builds made again from copies of the sources: under other
 # conditions, they give the same programs and packages to the bit, and the
 # packages record the date that the README gives.
@@ -16,7 +19,7 @@ foreach(program ${programs})
   list(APPEND built ${program}/$<TARGET_FILE_NAME:${program}>)
 endforeach()
 foreach(package ${package_files})
-  list(APPEND built ${package} ${package}.sha256)
+  list(APPEND built ${package} ${package}.sha256 ${package}.spdx.json ${package}.spdx.json.sha256)
 endforeach()
 
 # Two builds, the second of them with its tests, on one CPU.

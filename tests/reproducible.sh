@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Builds and packages the project twice from scratch, from copies of its
 # sources, and checks that the named files come out the same to the bit.
 #

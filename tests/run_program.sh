@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Runs a program the way a user might and checks what that user sees.
 #
 # usage: run_program.sh HOW NAME OUTPUT COMMAND [ARG]...

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Everything that runs the programs of this build: the B2 table, each program
 # however it is started (standard output byte for byte, standard error and the
 # exit status), and the programs taken out of each package (packages.cmake).

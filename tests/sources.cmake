@@ -1,5 +1,9 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # The manual pages as mandoc reads them, and in the dev build the sources as
-# clang-format and clang-tidy read them, compiled as this build compiles them.
+# clang-format and clang-tidy read them, compiled as this build compiles them,
+# and as reuse reads their copyright and licence.
 
 if(NOT WIN32)
   # Any message fails.
@@ -17,7 +21,9 @@ if(CHECK_SOURCES)
   add_test(NAME format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   add_test(NAME tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
+  find_program(REUSE reuse)
+  add_test(NAME reuse COMMAND ${REUSE} --root ${PROJECT_SOURCE_DIR} lint)
   # clang-tidy takes GoogleTest's headers with it: some seconds a file.
-  set_tests_properties(format PROPERTIES TIMEOUT 30)
+  set_tests_properties(format reuse PROPERTIES TIMEOUT 30)
   set_tests_properties(tidy PROPERTIES TIMEOUT 300)
 endif()

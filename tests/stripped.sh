@@ -1,4 +1,7 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # Checks that executables carry no symbol table and no debug sections.
 #
 # usage: stripped.sh OBJDUMP FILE...

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
 # The Windows programs run under Wine as on 32-bit Windows, and as on 64-bit
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
 # own in the build tree, named after it. Wine makes a new prefix's folder, but

@@ -1,0 +1,114 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+"""Reads a package's SPDX 2.3 SBOM back with a parser that is not part of the
+build, and checks it: the fields that SPDX 2.3 requires, valid SPDX licence
+expressions, and the checksums of the package and of every file in it, which
+are all the files it holds.
+
+usage: sbom.py SBOM PACKAGE UNPACKED EPOCH
+  UNPACKED  the package unpacked, where the SBOM's file names lead
+"""
+
+import datetime
+import hashlib
+import json
+import os
+import sys
+
+from license_expression import get_spdx_licensing
+
+DOCUMENT = ["spdxVersion", "dataLicense", "SPDXID", "name", "documentNamespace", "creationInfo"]
+PACKAGE = ["SPDXID", "name", "downloadLocation"]
+FILE = ["SPDXID", "fileName", "checksums"]
+
+
+def digest(path, algorithm):
+    with open(path, "rb") as f:
+        return hashlib.new(algorithm.lower(), f.read()).hexdigest()
+
+
+def main(sbom_path, package, unpacked, epoch):
+    with open(sbom_path, encoding="utf-8") as f:
+        doc = json.load(f)
+    licensing = get_spdx_licensing()
+    errors = []
+
+    def require(what, item, fields):
+        for field in fields:
+            if field not in item:
+                errors.append(f"{what}: no {field}")
+
+    def check_checksums(what, item, path):
+        sums = {c["algorithm"]: c["checksumValue"] for c in item.get("checksums", [])}
+        if what != "package" and "SHA1" not in sums:
+            errors.append(f"{what}: no SHA1 checksum")
+        for algorithm, value in sums.items():
+            if value != digest(path, algorithm):
+                errors.append(f"{what}: {algorithm} does not match")
+
+    def check_licence(what, expression):
+        if expression in ("NOASSERTION", "NONE"):
+            return
+        info = licensing.validate(expression)
+        if info.errors or info.invalid_symbols:
+            errors.append(f"{what}: not a valid SPDX expression: {expression}")
+
+    require("document", doc, DOCUMENT)
+    require("creation info", doc.get("creationInfo", {}), ["created", "creators"])
+    if doc.get("spdxVersion") != "SPDX-2.3" or doc.get("dataLicense") != "CC0-1.0":
+        errors.append("not an SPDX 2.3 document under CC0-1.0")
+    created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc)
+    if doc.get("creationInfo", {}).get("created") != created.strftime("%Y-%m-%dT%H:%M:%SZ"):
+        errors.append("not created at SOURCE_DATE_EPOCH")
+
+    described = None
+    for item in doc.get("packages", []):
+        what = f"package {item.get('name')}"
+        require(what, item, PACKAGE)
+        for field in ("licenseConcluded", "licenseDeclared"):
+            check_licence(what, item.get(field, "NOASSERTION"))
+        if item.get("filesAnalyzed", True) and "packageVerificationCode" not in item:
+            errors.append(f"{what}: files analyzed, but no verification code")
+        if item.get("packageFileName") == os.path.basename(package):
+            described = item
+    if described is None:
+        errors.append(f"no package for {os.path.basename(package)}")
+    else:
+        check_checksums("package", described, package)
+        if described.get("licenseDeclared") != "MIT":
+            errors.append("the package is not declared MIT")
+
+    listed = set()
+    for item in doc.get("files", []):
+        what = f"file {item.get('fileName')}"
+        require(what, item, FILE)
+        check_licence(what, item.get("licenseConcluded", "NOASSERTION"))
+        path = os.path.normpath(os.path.join(unpacked, item.get("fileName", "")))
+        listed.add(path)
+        if os.path.isfile(path):
+            check_checksums(what, item, path)
+        else:
+            errors.append(f"{what}: not in the package")
+    held = {os.path.normpath(os.path.join(d, n)) for d, _, names in os.walk(unpacked) for n in names}
+    for path in sorted(held - listed):
+        errors.append(f"{os.path.relpath(path, unpacked)} is in the package, not in the SBOM")
+
+    ids = {i["SPDXID"] for i in doc.get("packages", []) + doc.get("files", [])} | {"SPDXRef-DOCUMENT"}
+    kinds = set()
+    for relationship in doc.get("relationships", []):
+        kinds.add(relationship.get("relationshipType"))
+        for end in ("spdxElementId", "relatedSpdxElement"):
+            if relationship.get(end) not in ids:
+                errors.append(f"a relationship names {relationship.get(end)}, which is not here")
+    for kind in ("DESCRIBES", "CONTAINS", "STATIC_LINK", "DYNAMIC_LINK"):
+        if kind not in kinds:
+            errors.append(f"no {kind} relationship")
+
+    for error in errors:
+        print(f"{sbom_path}: {error}")
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(*sys.argv[1:]))
