@@ -14,7 +14,10 @@ log=build/run.log
 step "Building the programs for this machine" \
     sh -c 'cmake --preset release && cmake --build --preset release --target ones_tally impar'
 if have windows; then
-    export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64
+    # Wine wants a run-time folder of the user's own, as a desktop session has.
+    export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64 \
+        XDG_RUNTIME_DIR="$PWD/build/windows/wine/runtime"
+    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
     step "Building impar.exe for 32-bit Windows" \
         sh -c 'cmake --preset windows && cmake --build --preset windows --target impar'
     # A new prefix takes Wine some seconds to set up.

@@ -4,10 +4,14 @@
 # The Windows programs run under Wine as on 32-bit Windows, and as on 64-bit
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
 # own in the build tree, named after it. Wine makes a new prefix's folder, but
-# not the folders above it.
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/wine)
+# not the folders above it. It wants a run-time folder of the user's own, as
+# a desktop session has, and says so when there is none.
+set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
+file(MAKE_DIRECTORY ${runtime})
+file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 foreach(arch win32 win64)
-  set(environment WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${arch} WINEARCH=${arch})
+  set(environment WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${arch} WINEARCH=${arch}
+                  XDG_RUNTIME_DIR=${runtime})
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
   # not seconds. The listing may have left a short-lived one: replace it.
