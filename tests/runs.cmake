@@ -22,11 +22,16 @@ function(add_run_tests name fixture)
   # run lists and runs the table its own way. The listing is at test time,
   # with time to spare: Wine's first start in a new prefix takes seconds.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
+  set(prefix)
+  set(properties TIMEOUT 10)
   if(name)
     set(prefix TEST_PREFIX ${name})
   endif()
+  if(fixture)
+    list(APPEND properties FIXTURES_REQUIRED ${fixture})
+  endif()
   gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES FIXTURES_REQUIRED "${fixture}" TIMEOUT 10)
+                       PROPERTIES ${properties})
   set(tests)
   foreach(program ${programs})
     foreach(how plain args stdin noenv full closed)
