@@ -48,8 +48,9 @@ def check_tar(data, epoch, errors, where=""):
 
 
 def check_zip(path, epoch, errors):
-    # DOS times count two seconds at a time.
-    wanted_time = time.gmtime(epoch - epoch % 2)[:6]
+    # DOS times count two seconds at a time: an odd second is rounded, up
+    # (as Info-ZIP does) or down.
+    times = {time.gmtime(epoch - epoch % 2)[:6], time.gmtime(epoch + epoch % 2)[:6]}
     with zipfile.ZipFile(path) as archive:
         infos = archive.infolist()
     check_order([i.filename for i in infos], errors)
@@ -57,8 +58,8 @@ def check_zip(path, epoch, errors):
         mode, wanted = (i.external_attr >> 16) & 0o7777, expected_mode(i.filename, i.is_dir())
         if mode != wanted:
             errors.append(f"{i.filename}: mode {mode:04o}, not {wanted:04o}")
-        if i.date_time != wanted_time:
-            errors.append(f"{i.filename}: time {i.date_time}, not {wanted_time} (UTC)")
+        if i.date_time not in times:
+            errors.append(f"{i.filename}: time {i.date_time}, not {min(times)} (UTC)")
         if i.extra:
             errors.append(f"{i.filename}: extra fields (owner, times) {i.extra!r}")
 
