@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 
 # The packages: a .tar.gz and a .deb for Linux, a .zip for Windows, each with
-# a SHA-256 file beside it, and the same to the bit for the same sources.
+# a SHA-256 file and an SBOM beside it, and the same to the bit for the same
+# sources.
 
 set(maintainer "${PROJECT_NAME} maintainers <maintainers@${PROJECT_NAME}.example>")
 
@@ -106,7 +107,8 @@ else()
   set(package_files ${package_name}.tar.gz ${PROJECT_NAME}_${PROJECT_VERSION}_amd64.deb)
 endif()
 
-# Each package installs the files of all components but the other kind's.
+# Each package installs the files of all components but the other kind's, and
+# the post-build script writes the SBOMs from the record of what is linked in.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
