@@ -13,7 +13,16 @@
 # Debian 12 and 13 roots, it installs the .deb with apt, runs both programs
 # from /usr/bin and from the unpacked .tar.gz, and runs that release's
 # lintian on the .deb. It refuses to run with uncommitted changes.
+#
+#   scripts/release.sh [BUILDINFO]
+#
+# Given the .buildinfo of an earlier release, it builds in a root with the
+# very package versions that it names, and fails unless the new .buildinfo,
+# and so every package it sums, is the same to the bit.
 set -eu
+# Read first: it may be in build/dist, which is emptied, and named from
+# another folder.
+[ $# -eq 0 ] || earlier=$(cat "$1")
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
@@ -31,12 +40,18 @@ if [ -n "$(git status --porcelain)" ]; then
     exit 1
 fi
 install_missing build bare || exit 1
+if [ $# -gt 0 ]; then
+    include=$(printf '%s\n' "$earlier" |
+        sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
+    [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
+else
+    include=$(packages_of build test windows | tr ' ' ',')
+fi
 rm -rf "$dist"
 mkdir -p "$dist"
 
 echo "Building the release of $(git rev-parse --short HEAD) on Debian 12"
-make_root bookworm --architectures=amd64,i386 \
-    --include="$(packages_of build test windows | tr ' ' ',')"
+make_root bookworm --architectures=amd64,i386 --include="$include"
 mkdir -p "$root${build_path%/*}"
 git clone --quiet "$PWD" "$root$build_path"
 environment="LANG=C.UTF-8 CI=true"
@@ -80,6 +95,11 @@ buildinfo=$dist/bitfacts_${version}_amd64.buildinfo
 } >"$buildinfo"
 (cd "$dist" && ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
 remove_root
+if [ $# -gt 0 ]; then
+    printf '%s\n' "$earlier" | diff -u - "$buildinfo" >&2 ||
+        { echo "This rebuild differs from $1." >&2; exit 1; }
+    echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages."
+fi
 
 # try_release RELEASE: installs and runs the release on a fresh RELEASE root.
 try_release() {
