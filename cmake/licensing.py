@@ -173,6 +173,7 @@ def sbom(components, package, root, prefix, name, version, epoch, out):
     relationships = doc["relationships"]
 
     parts = {}
+    by_package = {part["package"]: part for part in record["static"]}
     for part in record["static"]:
         spdx_id = "SPDXRef-Debian-" + re.sub(r"[^A-Za-z0-9.-]", "-", part["package"])
         parts[part["package"]] = spdx_id
@@ -217,9 +218,8 @@ def sbom(components, package, root, prefix, name, version, epoch, out):
         if linked:
             licence = " AND ".join(["MIT"] + sorted({f"({p['licence']})" if " " in p["licence"]
                                                       else p["licence"] for p in linked}))
-        notice = base.removesuffix(".copyright")
-        if base.endswith(".copyright") and notice in parts:
-            licence = next(p["licence"] for p in record["static"] if p["package"] == notice)
+        if base.endswith(".copyright") and base.removesuffix(".copyright") in by_package:
+            licence = by_package[base.removesuffix(".copyright")]["licence"]
         doc["files"].append({
             "SPDXID": spdx_id, "fileName": f"{prefix}{relative}",
             "checksums": [{"algorithm": a, "checksumValue": v} for a, v in sums.items()],

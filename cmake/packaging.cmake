@@ -114,7 +114,7 @@ file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(ENV{SOURCE_DATE_EPOCH} @source_date@)
 endif()
-set(licensing "@DEBIAN_PYTHON3@" "@CMAKE_CURRENT_LIST_DIR@/licensing.py")
+set(licensing "@licensing@")
 set(linked_parts "@notices@/components.json")
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(components Unspecified debian)

@@ -30,7 +30,6 @@ if(WIN32)
                    KERNEL32.dll msvcrt.dll)
   # What Windows shows of impar.exe and runs it with, read back by a parser
   # that is not part of the build: Debian's pefile, with Debian's python3.
-  find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
   add_test(NAME impar.version
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py
                    $<TARGET_FILE:impar> ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})

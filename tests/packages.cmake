@@ -6,7 +6,6 @@
 # recording what a distribution's packages do, with stripped programs that
 # still do their job once taken out of it (runs.cmake runs them).
 
-find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/packages)
 add_test(NAME packages.make
          COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake

@@ -15,18 +15,16 @@ set(run_program sh ${CMAKE_CURRENT_SOURCE_DIR}/run_program.sh)
 # program is done in milliseconds; seconds mean that it hangs.
 function(add_run_tests name fixture)
   set(emulator ${ARGN})
+  set(prefix)
   if(name)
     set(name ${name}.)
+    set(prefix TEST_PREFIX ${name})
   endif()
   # GoogleTest takes the emulator from the target when it is called, so each
   # run lists and runs the table its own way. The listing is at test time,
   # with time to spare: Wine's first start in a new prefix takes seconds.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
-  set(prefix)
   set(properties TIMEOUT 10)
-  if(name)
-    set(prefix TEST_PREFIX ${name})
-  endif()
   if(fixture)
     list(APPEND properties FIXTURES_REQUIRED ${fixture})
   endif()
