@@ -8,20 +8,42 @@
 #   make_root RELEASE [MMDEBSTRAP_OPTION...]
 #                       makes a minimal root of RELEASE (bookworm, trixie) in
 #                       $root, a new folder, with /proc, /dev and /dev/pts
-#                       mounted, and removes it when the script exits
+#                       mounted and apt's cache shared, and removes it when
+#                       the script exits
 #   in_root USER HOME COMMAND
 #                       runs the shell command COMMAND in the root as USER,
 #                       in HOME, with nothing else in the environment
 
+# Roots share one cache of the packages they download, in the build tree:
+# each fetches only what the one before it did not.
+apt_cache=$PWD/build/apt-cache
+
+# end_processes: ends whatever still runs in the root. A Wine server outlives
+# its last program by some seconds, and a killed test's for good; either
+# keeps the root's mounts busy.
+end_processes() {
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        pids=$(for link in /proc/[0-9]*/root; do
+            [ "$(readlink "$link" 2>/dev/null)" != "$root" ] || basename "${link%/root}"
+        done)
+        [ -n "$pids" ] || return 0
+        # shellcheck disable=SC2086 # one word a process
+        kill -KILL $pids 2>/dev/null || true
+        sleep 1
+    done
+}
+
 # A recursive delete through a bound /dev would delete the host's devices:
 # unmount first, make sure, and never cross into another file system.
 remove_root() {
-    for mount in "$root/dev/pts" "$root/dev" "$root/proc"; do
+    end_processes
+    mounts="$root/var/cache/apt/archives $root/dev/pts $root/dev $root/proc"
+    for mount in $mounts; do
         if mountpoint -q "$mount"; then
             umount "$mount" || umount -l "$mount"
         fi
     done
-    for mount in "$root/dev/pts" "$root/dev" "$root/proc"; do
+    for mount in $mounts; do
         if mountpoint -q "$mount"; then
             echo "$mount is still mounted, so $root is left in place." >&2
             return 1
@@ -36,7 +58,7 @@ remove_root() {
 make_root() {
     release=$1
     shift
-    root=$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")
+    root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")")
     trap 'remove_root' EXIT
     trap 'exit 1' INT TERM
     mkdir "$root.sources"
@@ -50,9 +72,12 @@ make_root() {
     for file in /etc/apt/apt.conf.d/*; do
         [ -f "$file" ] && set -- "$@" --aptopt="$file"
     done
+    mkdir -p "$apt_cache"
     # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     step "Making a minimal Debian root of $release in $root" \
-        mmdebstrap --variant=minbase "$@" "$release" "$root" $sources
+        mmdebstrap --variant=minbase --skip=download/empty \
+        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$apt_cache' \"\$1/var/cache/apt/archives\"" \
+        "$@" "$release" "$root" $sources
     rm -rf "$root.sources"
     # Wine needs /proc and /dev, and apt its terminals.
     mount -t proc proc "$root/proc"

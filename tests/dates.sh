@@ -42,6 +42,8 @@ build() {
 }
 
 rm -rf "$work"
+trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 build "$work/one/bitfacts" "$@"
 build "$work/two/sources" "$@"
 status=0
@@ -57,5 +59,4 @@ build "$work/one/bitfacts" "$@"
 for package in $packages; do
     records "$work/one/bitfacts/build" "$SOURCE_DATE_EPOCH" "$package" || status=1
 done
-[ "$status" -eq 0 ] && rm -rf "$work"
 exit "$status"

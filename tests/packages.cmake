@@ -79,11 +79,16 @@ foreach(package ${package_files})
     # Debian's own checks, info tags included, with nothing overridden, find
     # nothing to say of the package as it is released. The tags go to
     # standard output; standard error has lintian's word on running as root.
+    # Its temporary files go to the build tree.
     find_program(LINTIAN lintian)
+    set(lintian_tmp ${CMAKE_CURRENT_BINARY_DIR}/lintian)
+    file(MAKE_DIRECTORY ${lintian_tmp})
     add_test(NAME packages.deb.lintian
              COMMAND sh -c "tags=$(\"$0\" -I --no-override \"$1\") && [ -z \"$tags\" ] || { echo \"$tags\"; exit 1; }"
                      ${LINTIAN} ${package_dir}/${package})
-    set_tests_properties(packages.deb.lintian PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 120)
+    # Seconds, and a minute or more on one busy CPU.
+    set_tests_properties(packages.deb.lintian PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 600
+                                                         ENVIRONMENT TMPDIR=${lintian_tmp})
   endif()
 endforeach()
 

@@ -22,15 +22,24 @@ foreach(package ${package_files})
   list(APPEND built ${package} ${package}.sha256 ${package}.spdx.json ${package}.spdx.json.sha256)
 endforeach()
 
-# Two builds, the second of them with its tests, on one CPU.
+# Two builds, the second of them with its tests, on one CPU: minutes on an
+# idle machine, and several times that when that CPU is busy. A test killed
+# for its time leaves the second build's Wine servers and disorderfs mount
+# behind; the cleanup ends them.
 add_test(NAME reproducible
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${cmake_args})
-set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900)
+add_test(NAME reproducible.cleanup
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/reproducible.sh clean
+                 ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
+set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
+                                             FIXTURES_REQUIRED rebuild)
+set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
 
 # Sources that are not a git checkout are dated by CHANGELOG.md, and a date in
 # the environment wins.
 add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/dates ${changelog_date} ${package_files} -- ${cmake_args})
-set_tests_properties(dates PROPERTIES TIMEOUT 600)
+# Three builds without tests.
+set_tests_properties(dates PROPERTIES TIMEOUT 1200)

@@ -16,10 +16,57 @@
 #
 # usage: reproducible.sh SOURCE_DIR WORK_DIR FILE... -- CMAKE_ARG...
 #   FILE  a file of the build or a package, relative to the build folder
+# usage: reproducible.sh clean WORK_DIR
+#   ends what a run with WORK_DIR left running, and removes what it made,
+#   also in the temporary folder: CTest runs it after the test, however the
+#   test ended
 set -eu
 unset SOURCE_DATE_EPOCH
 export LC_ALL=C
 umask 022
+
+# The second build is made away from the first, in the temporary folder,
+# where a user who owns nothing else can reach it; WORK_DIR/elsewhere names it.
+paths() {
+    other=$(cat "$work/elsewhere" 2>/dev/null) || other=
+    listed="$other/listed" shuffled="$other/second build" home="$other/home" locale="$other/locale"
+    first="$work/first/bitfacts"
+    second="$shuffled/in a longer path/bitfacts"
+}
+
+# as_builder COMMAND...: runs COMMAND as the second build's user.
+as_builder() {
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+    else
+        "$@"
+    fi
+}
+
+# The second build's Wine servers (its tests' own, or those of a test that
+# was killed) outlive it and keep its folders busy: end them, then unmount.
+clean() {
+    paths
+    if [ -n "$other" ] && [ -d "$other" ]; then
+        for prefix in "$second/build/wine/"win*; do
+            [ -d "$prefix" ] || continue
+            as_builder env TMPDIR="$second/build/wine/runtime" WINEPREFIX="$prefix" \
+                wineserver -k 2>/dev/null || true
+        done
+        if mountpoint -q "$shuffled"; then
+            fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||
+                umount "$shuffled" 2>/dev/null || umount -l "$shuffled"
+        fi
+        mountpoint -q "$shuffled" || rm -rf --one-file-system "$other"
+    fi
+    rm -rf "$work"
+}
+
+if [ "$1" = clean ]; then
+    work=$2
+    clean
+    exit 0
+fi
 
 src=$1 work=$2
 shift 2
@@ -30,23 +77,12 @@ while [ "$1" != -- ]; do
 done
 shift
 
-# The second build is made away from the first, where a user who owns
-# nothing else can reach it.
-rm -rf "$work"
+clean
 mkdir -p "$work"
-other=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-rebuild.XXXXXX")
+mktemp -d "${TMPDIR:-/tmp}/bitfacts-rebuild.XXXXXX" >"$work/elsewhere"
+paths
 chmod 755 "$other"
-listed="$other/listed" shuffled="$other/second build" home="$other/home" locale="$other/locale"
-first="$work/first/bitfacts"
-second="$shuffled/in a longer path/bitfacts"
-cleanup() {
-    if mountpoint -q "$shuffled"; then
-        fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||
-            umount "$shuffled" 2>/dev/null || umount -l "$shuffled"
-    fi
-    mountpoint -q "$shuffled" || rm -rf --one-file-system "$other"
-}
-trap cleanup EXIT
+trap clean EXIT
 trap 'exit 1' INT TERM
 
 # sh -c "$build" DIR TESTS CMAKE_ARG...: unpacks the sources from standard
@@ -63,11 +99,6 @@ sources() {
     tar -C "$src" --exclude=./build -cf - .
 }
 
-sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") || {
-    echo "The first build failed, as above."
-    exit 1
-}
-
 # The second build's conditions, as far as they can be made here.
 not_varied=
 mkdir -p "$listed" "$shuffled" "$home" "$locale"
@@ -75,6 +106,10 @@ root=
 if [ "$(id -u)" -eq 0 ]; then
     root=yes
     chown 65534:65534 "$listed" "$shuffled" "$home"
+    as_builder test -w "$listed" || {
+        echo "The second build's user, nobody, cannot reach $other: set TMPDIR to a folder that every user may enter, such as /tmp."
+        exit 1
+    }
 else
     not_varied="$not_varied, the user and the host name (not run as root)"
 fi
@@ -85,7 +120,11 @@ command -v disorderfs >/dev/null &&
 french=
 localedef -i fr_FR -f UTF-8 "$locale/fr_FR.UTF-8" >/dev/null 2>&1 && french=yes ||
     not_varied="$not_varied, the locale (no locale sources)"
-cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+# One CPU, any of those this may run on: builds side by side then do not
+# all share the first one.
+cpu=$(taskset -pc $$ | sed 's/.*: *//' | tr ',' '\n' | while IFS=- read -r low high; do
+    seq "$low" "${high:-$low}"
+done | shuf -n 1)
 
 # second COMMAND...: runs COMMAND under those conditions.
 second() {
@@ -101,7 +140,11 @@ second() {
     taskset -c "$cpu" "$@"
 }
 
-sources | second sh -c "umask 0002 && $build" "$second" '^(reproducible|dates)$' "$@" || {
+sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") || {
+    echo "The first build failed, as above."
+    exit 1
+}
+sources | second sh -c "umask 0002 && $build" "$second" '^(reproducible|dates)' "$@" || {
     echo "The second build failed, as above."
     exit 1
 }
@@ -111,7 +154,6 @@ for file in $files; do
     cmp "$first/build/$file" "$second/build/$file" || status=1
 done
 [ "$status" -eq 0 ] || exit 1
-rm -rf "$work"
 if [ -n "$not_varied" ]; then
     echo "Not varied:${not_varied#,}."
     [ "${CI:-}" = true ] && exit 1

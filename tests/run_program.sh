@@ -15,7 +15,9 @@ set -u
 
 how=$1 name=$2 output=$3
 shift 3
-dir=$(mktemp -d) || exit 1
+# In the build tree, where CTest starts it, so that a test killed for hanging
+# leaves nothing behind outside it.
+dir=$(mktemp -d "$PWD/run.XXXXXX") || exit 1
 trap 'rm -rf "$dir"' EXIT
 
 case $how in

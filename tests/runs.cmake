@@ -12,7 +12,9 @@ set(run_program sh ${CMAKE_CURRENT_SOURCE_DIR}/run_program.sh)
 
 # A run of them is named by NAME (none on this machine), needs the fixture
 # FIXTURE (none on this machine) and starts the programs with EMULATOR. Each
-# program is done in milliseconds; seconds mean that it hangs.
+# program is done in milliseconds, under Wine in a second on one busy CPU:
+# half a minute means that it hangs.
+set(run_timeout 30)
 function(add_run_tests name fixture)
   set(emulator ${ARGN})
   set(prefix)
@@ -22,13 +24,14 @@ function(add_run_tests name fixture)
   endif()
   # GoogleTest takes the emulator from the target when it is called, so each
   # run lists and runs the table its own way. The listing is at test time,
-  # with time to spare: Wine's first start in a new prefix takes seconds.
+  # in a prefix that the build made, where Wine starts its server and
+  # services: seconds, and ten times that on one busy CPU.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
-  set(properties TIMEOUT 10)
+  set(properties TIMEOUT ${run_timeout})
   if(fixture)
     list(APPEND properties FIXTURES_REQUIRED ${fixture})
   endif()
-  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
                        PROPERTIES ${properties})
   set(tests)
   foreach(program ${programs})
@@ -48,7 +51,7 @@ function(add_run_tests name fixture)
       list(APPEND tests ${test})
     endforeach()
   endforeach()
-  set_tests_properties(${tests} PROPERTIES TIMEOUT 10)
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${run_timeout})
 endfunction()
 
 if(WIN32)

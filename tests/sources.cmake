@@ -23,7 +23,8 @@ if(CHECK_SOURCES)
   add_test(NAME tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
   find_program(REUSE reuse)
   add_test(NAME reuse COMMAND ${REUSE} --root ${PROJECT_SOURCE_DIR} lint)
-  # clang-tidy takes GoogleTest's headers with it: some seconds a file.
-  set_tests_properties(format reuse PROPERTIES TIMEOUT 30)
-  set_tests_properties(tidy PROPERTIES TIMEOUT 300)
+  # clang-tidy takes GoogleTest's headers with it: some seconds a file on an
+  # idle machine, minutes on one busy CPU.
+  set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
+  set_tests_properties(tidy PROPERTIES TIMEOUT 1800)
 endif()

@@ -5,25 +5,41 @@
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
 # own in the build tree, named after it. Wine makes a new prefix's folder, but
 # not the folders above it. It wants a run-time folder of the user's own, as
-# a desktop session has, and says so when there is none.
+# a desktop session has, and says so when there is none; Debian's Wine keeps
+# its servers' sockets in TMPDIR. One folder in the build tree serves both.
 set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
 file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(prefixes)
 foreach(arch win32 win64)
-  set(environment WINEDEBUG=-all WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${arch} WINEARCH=${arch}
-                  XDG_RUNTIME_DIR=${runtime})
+  set(prefix ${CMAKE_BINARY_DIR}/wine/${arch})
+  set(environment WINEDEBUG=-all WINEPREFIX=${prefix} WINEARCH=${arch} XDG_RUNTIME_DIR=${runtime}
+                  TMPDIR=${runtime})
+  # Making a prefix takes Wine seconds on an idle machine and minutes on a
+  # busy CPU, once: the build does it, so that no timed test or listing waits
+  # for it. The wineserver outlives wineboot until the prefix's own processes
+  # are done; the step waits for that too, and keeps Wine's words in a log.
+  add_custom_command(OUTPUT ${prefix}/system.reg
+                     COMMAND ${ENV_PROGRAM} ${environment} sh -c
+                             "{ \"$0\" wineboot --init && \"$1\" -w; } >\"$2\" 2>&1 || { cat \"$2\"; exit 1; }"
+                             ${WINE} ${WINESERVER} ${prefix}.log
+                     COMMENT "Making the Wine prefix ${arch}"
+                     VERBATIM)
+  list(APPEND prefixes ${prefix}/system.reg)
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
   # not seconds. The listing may have left a short-lived one: replace it.
   # The prefix's background processes start here too, away from the output
   # of the tests, which CTest would otherwise wait on for as long as they live.
+  # Ending the server ends every Wine process of the prefix, a hung test's too.
   add_test(NAME ${arch}.wine.start
            COMMAND ${ENV_PROGRAM} ${environment} sh -c
                    "{ \"$0\" -k; \"$0\" -p && \"$1\" wineboot; } >/dev/null 2>&1"
                    ${WINESERVER} ${WINE})
   add_test(NAME ${arch}.wine.stop COMMAND ${ENV_PROGRAM} ${environment} ${WINESERVER} -k)
-  # Making a prefix takes Wine a minute at worst, on a slow machine.
-  set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 180)
-  set_tests_properties(${arch}.wine.stop PROPERTIES FIXTURES_CLEANUP ${arch} TIMEOUT 30)
+  # Each is seconds in a prefix that is made; more on a busy CPU.
+  set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 300)
+  set_tests_properties(${arch}.wine.stop PROPERTIES FIXTURES_CLEANUP ${arch} TIMEOUT 60)
   add_run_tests(${arch} ${arch} ${ENV_PROGRAM} ${environment} ${WINE})
 endforeach()
+add_custom_target(wine_prefixes ALL DEPENDS ${prefixes})
