@@ -6,7 +6,8 @@
 # those of the folders inside as the builder's umask leaves them, and dpkg-deb
 # writes the members as Debian's own packages have them, once the folders and
 # files have the modes a distribution gives them. Then it writes each
-# package's SBOM, PACKAGE.spdx.json, with its SHA-256 file, beside it.
+# package's SBOM, PACKAGE.spdx.json, with its SHA-256 file, beside it, and
+# beside the .zip the signature of its impar.exe.
 
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.deb$")
@@ -26,10 +27,18 @@ foreach(package ${CPACK_PACKAGE_FILES})
     continue()
   endif()
   cmake_path(GET package FILENAME name)
+  # A signed program's signature is published beside its package, for
+  # rebuilders to attach to the program they build.
+  set(signed)
+  if(signing_record AND package MATCHES "\\.zip$")
+    set(published ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-impar.exe.p7s)
+    file(COPY_FILE ${signing_record}/impar.exe.p7s ${published})
+    set(signed ${signing_record} ${published})
+  endif()
   set(sbom ${CPACK_PACKAGE_DIRECTORY}/${name}.spdx.json)
   execute_process(COMMAND ${licensing} sbom ${linked_parts} ${package} ${root} ${prefix}
                           ${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION} $ENV{SOURCE_DATE_EPOCH}
-                          ${sbom}
+                          ${sbom} ${signed}
                   COMMAND_ERROR_IS_FATAL ANY)
   file(SHA256 ${sbom} sum)
   file(WRITE ${sbom}.sha256 "${sum}  ${name}.spdx.json\n")

@@ -12,9 +12,11 @@ notices OUT OBJDUMP LICENSE PROGRAM MAP [PROGRAM MAP...]
     a machine-readable copyright file for the .deb (copyright), and the
     record that "sbom" reads (components.json).
 
-sbom COMPONENTS PACKAGE ROOT PREFIX NAME VERSION EPOCH OUT
+sbom COMPONENTS PACKAGE ROOT PREFIX NAME VERSION EPOCH OUT [SIGNING SIGNATURE]
     Writes an SPDX 2.3 document, in JSON, for PACKAGE, whose files are those
-    below ROOT, named in it with PREFIX before them.
+    below ROOT, named in it with PREFIX before them. A program that SIGNING
+    holds the unsigned checksum of (PROGRAM.unsigned.sha256) is signed: its
+    entry names that checksum and SIGNATURE, its published signature.
 """
 
 import datetime
@@ -152,7 +154,8 @@ def checksums(path):
     return {"SHA1": hashlib.sha1(data).hexdigest(), "SHA256": hashlib.sha256(data).hexdigest()}
 
 
-def sbom(components, package, root, prefix, name, version, epoch, out):
+def sbom(components, package, root, prefix, name, version, epoch, out, signing=None,
+         signature=None):
     with open(components, encoding="utf-8") as f:
         record = json.load(f)
     package_file = os.path.basename(package)
@@ -220,11 +223,20 @@ def sbom(components, package, root, prefix, name, version, epoch, out):
                                                       else p["licence"] for p in linked}))
         if base.endswith(".copyright") and base.removesuffix(".copyright") in by_package:
             licence = by_package[base.removesuffix(".copyright")]["licence"]
-        doc["files"].append({
+        entry = {
             "SPDXID": spdx_id, "fileName": f"{prefix}{relative}",
             "checksums": [{"algorithm": a, "checksumValue": v} for a, v in sums.items()],
             "licenseConcluded": licence, "copyrightText": "NOASSERTION",
-        })
+        }
+        unsigned = signing and os.path.join(signing, f"{base}.unsigned.sha256")
+        if unsigned and os.path.exists(unsigned):
+            with open(unsigned, encoding="utf-8") as f:
+                unsigned_sum = f.read().split()[0]
+            entry["comment"] = (
+                f"Signed with Authenticode. Its signature alone is {os.path.basename(signature)} "
+                f"(SHA256 {checksums(signature)['SHA256']}); the program before it was signed "
+                f"has SHA256 {unsigned_sum}.")
+        doc["files"].append(entry)
         relationships.append({"spdxElementId": main_id, "relationshipType": "CONTAINS",
                               "relatedSpdxElement": spdx_id})
         for part in linked:

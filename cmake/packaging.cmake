@@ -75,6 +75,10 @@ foreach(program ${programs})
     endif()")
 endforeach()
 
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/code-signing.cmake)
+endif()
+
 set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} authors")
 set(CPACK_PACKAGE_CONTACT ${maintainer})
 set(CPACK_PACKAGE_DESCRIPTION "\
@@ -116,6 +120,7 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
 endif()
 set(licensing "@licensing@")
 set(linked_parts "@notices@/components.json")
+set(signing_record "@signing_record@")
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(components Unspecified debian)
 else()

@@ -48,6 +48,7 @@ foreach(package ${package_files})
     list(APPEND packaged ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
   endforeach()
   list(APPEND package_kinds ${kind})
+  set(package_${kind} ${package})
 
   add_test(NAME packages.${kind}.contents
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/package.sh ${CMAKE_COMMAND} ${package_dir}

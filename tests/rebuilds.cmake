@@ -34,6 +34,15 @@ add_test(NAME reproducible.cleanup
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
 set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
                                              FIXTURES_REQUIRED rebuild)
+# Both builds sign impar.exe as this one does.
+set(signing_environment)
+while(signing_files)
+  list(POP_FRONT signing_files name file)
+  list(APPEND signing_environment BITFACTS_SIGNING_${name}=${file})
+endwhile()
+if(signing_environment)
+  set_tests_properties(reproducible PROPERTIES ENVIRONMENT "${signing_environment}")
+endif()
 set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
 
 # Sources that are not a git checkout are dated by CHANGELOG.md, and a date in

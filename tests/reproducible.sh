@@ -140,6 +140,16 @@ second() {
     taskset -c "$cpu" "$@"
 }
 
+# Both builds sign impar.exe with the files that BITFACTS_SIGNING_CERT and
+# the like name, as copies that the second build's user may read.
+for name in CERT KEY PKCS12 PASSWORD_FILE CA; do
+    file=$(printenv "BITFACTS_SIGNING_$name") || continue
+    mkdir -p "$other/signing"
+    cp "$file" "$other/signing/$name"
+    [ -z "$root" ] || chown -R 65534:65534 "$other/signing"
+    set -- "$@" "-DCODE_SIGNING_$name=$other/signing/$name"
+done
+
 sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") || {
     echo "The first build failed, as above."
     exit 1

@@ -42,13 +42,16 @@ function(add_run_tests name fixture)
       set_tests_properties(${name}${program}.${how} PROPERTIES FIXTURES_REQUIRED "${fixture}")
       list(APPEND tests ${name}${program}.${how})
     endforeach()
+    # As packaged: stripped, and impar.exe signed.
     foreach(kind ${package_kinds})
-      set(test ${name}packages.${kind}.${program})
-      add_test(NAME ${test}
-               COMMAND ${run_program} plain ${program} ${${program}_output}
-                       ${emulator} ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
-      set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${kind};${fixture}")
-      list(APPEND tests ${test})
+      foreach(how plain full)
+        set(test ${name}packages.${kind}.${program}.${how})
+        add_test(NAME ${test}
+                 COMMAND ${run_program} ${how} ${program} ${${program}_output}
+                         ${emulator} ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
+        set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${kind};${fixture}")
+        list(APPEND tests ${test})
+      endforeach()
     endforeach()
   endforeach()
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${run_timeout})

@@ -1,0 +1,34 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Included by the install step (code-signing.cmake sets its variables): signs
+# the installed program, or attaches the published signature to it, and
+# keeps the program as it was before, its checksum and the signature alone
+# in the folder record.
+file(MAKE_DIRECTORY ${record})
+cmake_path(GET program FILENAME name)
+file(COPY_FILE ${program} ${record}/${name}.unsigned)
+file(SHA256 ${program} unsigned)
+file(WRITE ${record}/${name}.unsigned.sha256 "${unsigned}  ${name}\n")
+file(REMOVE ${program}.signed)
+if(signature)
+  # osslsigncode checks the signature it attaches against the CA.
+  execute_process(COMMAND ${osslsigncode} attach-signature -sigin ${signature} -CAfile ${ca}
+                          -in ${program} -out ${program}.signed
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+else()
+  execute_process(COMMAND ${osslsigncode} sign -h sha256 -n ${description} -time ${epoch}
+                          ${credentials} -in ${program} -out ${program}.signed
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+endif()
+if(failed)
+  file(REMOVE ${program}.signed)
+  message(FATAL_ERROR "${name} could not be signed:\n${output}")
+endif()
+file(RENAME ${program}.signed ${program})
+# As install() gives a program.
+file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+file(REMOVE ${record}/${name}.p7s)
+execute_process(COMMAND ${osslsigncode} extract-signature -in ${program} -out ${record}/${name}.p7s
+                OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)

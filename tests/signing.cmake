@@ -1,0 +1,39 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# No package holds a private key, the throwaway signing key of the build
+# least of all; and the .zip's impar.exe is signed, as an independent
+# verifier reads it, and is the same program as before it was signed:
+# the same imports, version resource and manifest (runs.cmake runs it).
+find_program(OPENSSL openssl)
+set(signing_tests)
+foreach(kind ${package_kinds})
+  set(key)
+  if(throwaway)
+    set(key --key ${throwaway}/key.pem)
+  endif()
+  add_test(NAME packages.${kind}.private_keys
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/private-keys.sh ${OPENSSL} ${key}
+                   ${package_dir}/${package_${kind}}.d)
+  set_tests_properties(packages.${kind}.private_keys PROPERTIES FIXTURES_REQUIRED ${kind})
+  list(APPEND signing_tests packages.${kind}.private_keys)
+endforeach()
+
+if(WIN32)
+  set(signed ${zip_bin}/$<TARGET_FILE_NAME:impar>)
+  add_test(NAME packages.zip.authenticode
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+                   ${CMAKE_OBJDUMP} ${CODE_SIGNING_CA} ${signed}
+                   ${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned
+                   ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
+  add_test(NAME packages.zip.imports
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/imports.sh ${CMAKE_OBJDUMP} ${signed}
+                   KERNEL32.dll msvcrt.dll)
+  add_test(NAME packages.zip.version
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py ${signed}
+                   ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
+  set(tests packages.zip.authenticode packages.zip.imports packages.zip.version)
+  set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED zip)
+  list(APPEND signing_tests ${tests})
+endif()
+set_tests_properties(${signing_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
