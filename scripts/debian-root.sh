@@ -33,22 +33,22 @@ end_processes() {
     done
 }
 
+# mounts_below: what is mounted in the root, the deepest first.
+mounts_below() {
+    awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/mounts | sort -r
+}
+
 # A recursive delete through a bound /dev would delete the host's devices:
 # unmount first, make sure, and never cross into another file system.
 remove_root() {
     end_processes
-    mounts="$root/var/cache/apt/archives $root/dev/pts $root/dev $root/proc"
-    for mount in $mounts; do
-        if mountpoint -q "$mount"; then
-            umount "$mount" || umount -l "$mount"
-        fi
+    for mount in $(mounts_below); do
+        umount "$mount" || umount -l "$mount"
     done
-    for mount in $mounts; do
-        if mountpoint -q "$mount"; then
-            echo "$mount is still mounted, so $root is left in place." >&2
-            return 1
-        fi
-    done
+    if [ -n "$(mounts_below)" ]; then
+        echo "$(mounts_below | head -n 1) is still mounted, so $root is left in place." >&2
+        return 1
+    fi
     rm -rf --one-file-system "$root" "$root.sources"
 }
 

@@ -16,13 +16,28 @@
 #
 #   scripts/release.sh [BUILDINFO]
 #
+# impar.exe is signed with Authenticode, with the certificate that
+# BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
+# BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name; with none
+# named, with a throwaway one made for the run. Its signature is published
+# beside the .zip.
+#
 # Given the .buildinfo of an earlier release, it builds in a root with the
-# very package versions that it names, and fails unless the new .buildinfo,
+# very package versions that it names, attaches that release's published
+# signature to the rebuilt impar.exe, and fails unless the new .buildinfo,
 # and so every package it sums, is the same to the bit.
 set -eu
-# Read first: it may be in build/dist, which is emptied, and named from
+# Read first: they may be in build/dist, which is emptied, and named from
 # another folder.
-[ $# -eq 0 ] || earlier=$(cat "$1")
+published=
+if [ $# -gt 0 ]; then
+    earlier=$(cat "$1")
+    published=$(cd "$(dirname "$0")/.." && pwd)/build/published
+    rm -rf "$published.new"
+    mkdir -p "$published.new"
+    cp "$(dirname "$1")"/*-impar.exe.p7s "$published.new/" 2>/dev/null || published=
+    cp "$(dirname "$1")"/throwaway-code-signing-ca.pem "$published.new/" 2>/dev/null || true
+fi
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
@@ -47,24 +62,70 @@ if [ $# -gt 0 ]; then
 else
     include=$(packages_of build test windows | tr ' ' ',')
 fi
-rm -rf "$dist"
+rm -rf "$dist" build/published
 mkdir -p "$dist"
+[ ! -d build/published.new ] || mv build/published.new build/published
+
+# signing: names in the root what impar.exe is signed with, mounted there
+# read-only so that the key is never copied, or the published signature to
+# attach; and prints the environment that names it. That stays out of the
+# .buildinfo: it changes no bit but the signature's.
+signing() {
+    mkdir -p "$root/run/signing"
+    if [ -n "$published" ]; then
+        cp "$published"/* "$root/run/signing/"
+        echo "BITFACTS_SIGNATURE=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
+        [ ! -e "$published/throwaway-code-signing-ca.pem" ] ||
+            echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
+        return
+    fi
+    for name in CERT KEY PKCS12 PASSWORD_FILE; do
+        file=$(printenv "BITFACTS_SIGNING_$name") || continue
+        [ -r "$file" ] || { echo "BITFACTS_SIGNING_$name names $file, which cannot be read." >&2; return 1; }
+        touch "$root/run/signing/$name"
+        mount --bind -o ro "$file" "$root/run/signing/$name"
+        echo "BITFACTS_SIGNING_$name=/run/signing/$name"
+    done
+}
 
 echo "Building the release of $(git rev-parse --short HEAD) on Debian 12"
 make_root bookworm --architectures=amd64,i386 --include="$include"
 mkdir -p "$root${build_path%/*}"
 git clone --quiet "$PWD" "$root$build_path"
 environment="LANG=C.UTF-8 CI=true"
+signing >"$root/run/signing.env" || exit 1
+signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
+case "$signed_with" in
+BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNATURE=*) ;;
+*)
+    signed_with=
+    echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."
+    ;;
+esac
 step "Running the release and windows workflows there" \
     in_root root "$build_path" "$environment cmake --workflow --preset release &&
-        $environment cmake --workflow --preset windows"
+        $environment $signed_with cmake --workflow --preset windows"
+windows=$root$build_path/build/windows
 for build in release windows; do
     for package in "$root$build_path/build/$build/"bitfacts[-_]*.deb \
-        "$root$build_path/build/$build/"bitfacts-*.tar.gz "$root$build_path/build/$build/"bitfacts-*.zip; do
+        "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip; do
         [ -e "$package" ] || continue
         cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
     done
 done
+cp "$windows/"bitfacts-*-impar.exe.p7s "$dist/"
+# The CA of a throwaway certificate, for checking the signature, and a
+# rebuild's attaching it; its key is gone with the build.
+if [ -z "$signed_with" ]; then
+    cp "$windows/throwaway-certificate/ca.pem" "$dist/throwaway-code-signing-ca.pem"
+elif [ -n "$published" ] && [ -e "$published/throwaway-code-signing-ca.pem" ]; then
+    cp "$published/throwaway-code-signing-ca.pem" "$dist/"
+fi
+# No key reaches the release, the one signed with least of all.
+key=$windows/throwaway-certificate/key.pem
+[ -e "$key" ] || key=${BITFACTS_SIGNING_KEY:-}
+sh tests/private-keys.sh openssl ${key:+--key "$key"} "$dist" >&2 ||
+    { echo "build/dist holds a private key, as above." >&2; exit 1; }
 
 # The .buildinfo, in the fields and form that dpkg-genbuildinfo writes.
 deb=$(cd "$dist" && ls bitfacts_*.deb)

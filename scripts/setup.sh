@@ -24,10 +24,12 @@ packages_of() {
         test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
             python3-license-expression reuse disorderfs locales ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
-        # Windows, and zip for the package.
-        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip ;;
-        # What makes a bare Debian root to try the README's commands in.
-        bare) echo mmdebstrap ;;
+        # Windows, zip for the package, and osslsigncode and openssl, which
+        # sign impar.exe (with a throwaway certificate by default).
+        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip osslsigncode openssl ;;
+        # What makes a bare Debian root to try the README's commands or
+        # build a release in, and checks that no key reaches a release.
+        bare) echo mmdebstrap openssl ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;
         esac
     done
