@@ -61,15 +61,16 @@ endif()
 include(${CMAKE_CURRENT_LIST_DIR}/notices.cmake)
 
 # Stripped programs, as CMake strips them, still carry the compiler's .comment
-# and .note sections, which a Debian package should not, and the mingw strip
-# writes the time of day into the PE header: strip them once more, dated.
+# section, which a Debian package should not, and the mingw strip writes the
+# time of day into the PE header: strip them once more, dated. The .note.*
+# sections (build ID, ABI tag) stay, as in Debian's own programs.
 foreach(program ${programs})
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
         set(ENV{SOURCE_DATE_EPOCH} ${source_date})
       endif()
-      execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
+      execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
                       COMMAND_ERROR_IS_FATAL ANY)
     endif()")

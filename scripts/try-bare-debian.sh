@@ -5,8 +5,9 @@
 # Tries the README's two commands as a new user would, on a bare Debian 12
 # (bookworm, the default) or 13 (trixie): makes a minimal root with
 # mmdebstrap, puts a clean clone of this project's last commit in it, and
-# runs scripts/run.sh and then scripts/test.sh (with CI=true) in it, from an
-# emptied environment and with nothing else installed. What they print must
+# runs scripts/test.sh (with CI=true) and then scripts/run.sh in it, from an
+# emptied environment and with nothing else installed: the test command must
+# install all that every suite needs and run them all. What they print must
 # hold no warning or error. The root is removed afterwards, whatever happened.
 #
 # usage: try-bare-debian.sh [RELEASE]
@@ -52,6 +53,27 @@ no_warnings() {
     fi
 }
 
+echo "In the bare $release root: CI=true scripts/test.sh (its output is in $out-test.log)"
+if ! in_root root /root/bitfacts CI=true scripts/test.sh >"$out-test.log" 2>&1; then
+    tail -n 60 "$out-test.log"
+    echo "scripts/test.sh failed in the bare root." >&2
+    exit 1
+fi
+grep -E '^[0-9]+% tests passed' "$out-test.log"
+no_warnings "$out-test.log"
+# It ran the tests of every workflow that the presets name, each passing.
+presets=$(in_root root /root/bitfacts "cmake --workflow --list-presets" | sed -n 's/^ *"\(.*\)"$/\1/p')
+for preset in $presets; do
+    grep -q "^Executing workflow step [0-9]* of [0-9]*: test preset \"$preset\"$" "$out-test.log" || {
+        echo "scripts/test.sh did not run the tests of the $preset workflow." >&2
+        exit 1
+    }
+done
+if [ "$(grep -c '^100% tests passed' "$out-test.log")" -ne "$(echo "$presets" | wc -w)" ]; then
+    echo "scripts/test.sh did not pass one test run for each of: $presets." >&2
+    exit 1
+fi
+
 echo "In the bare $release root: scripts/run.sh"
 in_root root /root/bitfacts scripts/run.sh | tee "$out-run.out"
 expected='$ ones_tally
@@ -72,12 +94,4 @@ if [ "$lines" -gt 40 ]; then
 fi
 no_warnings "$out-run.out"
 
-echo "In the bare $release root: CI=true scripts/test.sh (its output is in $out-test.log)"
-if ! in_root root /root/bitfacts CI=true scripts/test.sh >"$out-test.log" 2>&1; then
-    tail -n 60 "$out-test.log"
-    echo "scripts/test.sh failed in the bare root." >&2
-    exit 1
-fi
-grep -E '^[0-9]+% tests passed' "$out-test.log"
-no_warnings "$out-test.log"
 echo "The README's two commands work on a bare $release."

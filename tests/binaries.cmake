@@ -65,4 +65,21 @@ if(NOT WIN32 AND NOT SANITIZE)
   endforeach()
 endif()
 
+if(NOT WIN32)
+  # The sanitizer build is what its name says: each sanitizer reports its
+  # fault. Elsewhere the probe is only built, for the checks of the sources.
+  add_executable(sanitizer_probe sanitizer_probe.cpp)
+  target_link_libraries(sanitizer_probe PRIVATE build_options)
+  if(SANITIZE)
+    foreach(fault IN ITEMS "address;AddressSanitizer: heap-buffer-overflow"
+                           "undefined;runtime error: signed integer overflow")
+      list(GET fault 0 name)
+      list(GET fault 1 report)
+      add_test(NAME sanitize.${name} COMMAND sanitizer_probe ${name})
+      set_tests_properties(sanitize.${name} PROPERTIES PASS_REGULAR_EXPRESSION "${report}")
+      list(APPEND binary_tests sanitize.${name})
+    endforeach()
+  endif()
+endif()
+
 set_tests_properties(${binary_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 20)

@@ -24,20 +24,37 @@ COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 
 
 def strings(pe):
+    """The version strings, by the language and code page of their block."""
     found = {}
     for info in getattr(pe, "FileInfo", []):
         for entry in info:
             for table in getattr(entry, "StringTable", []):
-                found.update({k.decode(): v.decode() for k, v in table.entries.items()})
+                block = found.setdefault(table.LangID.decode().lower(), {})
+                block.update({k.decode(): v.decode() for k, v in table.entries.items()})
     return found
 
 
+def translations(pe):
+    """The blocks that the version resource declares, as "040904b0"."""
+    declared = set()
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            for var in getattr(entry, "Var", []):
+                for pair in var.entry.get(b"Translation", "").split(","):
+                    language, code_page = (int(n, 16) for n in pair.split())
+                    declared.add(f"{language:04x}{code_page:04x}")
+    return declared
+
+
 def manifest(pe):
+    """The manifest that Windows applies to an executable: RT_MANIFEST, ID 1."""
     resources = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
     for kind in resources.entries if resources else []:
         if kind.id == MANIFEST:
-            data = kind.directory.entries[0].directory.entries[0].data.struct
-            return pe.get_data(data.OffsetToData, data.Size)
+            for entry in kind.directory.entries:
+                if entry.id == 1:
+                    data = entry.directory.entries[0].data.struct
+                    return pe.get_data(data.OffsetToData, data.Size)
     return None
 
 
@@ -49,7 +66,11 @@ def main(path, version, product, copyright):
         if got != wanted:
             errors.append(f"{what}: {got!r}, expected {wanted!r}")
 
-    found = strings(pe)
+    blocks = strings(pe)
+    declared = translations(pe)
+    # Windows shows the block that the translation names, and no other.
+    expect("string blocks", sorted(blocks), sorted(declared))
+    found = next(iter(blocks.values()), {}) if len(blocks) == 1 else {}
     for key, wanted in {
         "FileVersion": version,
         "ProductVersion": version,
@@ -77,8 +98,10 @@ def main(path, version, product, copyright):
         errors.append("no manifest")
     else:
         root = ET.fromstring(text)
-        levels = [e.get("level") for e in root.iter(ASM_V3 + "requestedExecutionLevel")]
-        expect("execution level", levels, ["asInvoker"])
+        levels = [(e.get("level"), e.get("uiAccess"))
+                  for e in root.iter(ASM_V3 + "requestedExecutionLevel")]
+        # With uiAccess, Windows starts only signed programs in protected folders.
+        expect("execution level", levels, [("asInvoker", "false")])
         systems = sorted(e.get("Id") for e in root.iter(COMPATIBILITY + "supportedOS"))
         expect("supported Windows", systems, sorted(SUPPORTED_OS))
 
