@@ -2,17 +2,19 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 
-# Checks the date that the packages record where the sources are not a git
-# checkout: two builds from such copies, in folders of different names, give
-# the same packages, dated by CHANGELOG.md's entry for the version; and a
-# SOURCE_DATE_EPOCH set in the environment dates them instead.
+# Checks the date that the packages record, against values worked out here
+# in UTC by Python, not by the build's own rule, with every build made in the
+# time zone UTC+14: sources that are not a git checkout are dated by the
+# CHANGELOG.md entry of the version (and two such builds, in folders of
+# different names, give the same packages); a git checkout by its last
+# commit; and a SOURCE_DATE_EPOCH set in the environment wins over both.
 #
-# usage: dates.sh SOURCE_DIR WORK_DIR CHANGELOG_EPOCH PACKAGE... -- CMAKE_ARG...
+# usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
 unset SOURCE_DATE_EPOCH
 export LC_ALL=C
 
-src=$1 work=$2 changelog=$3
+src=$1 work=$2 version=$3
 shift 3
 packages=
 while [ "$1" != -- ]; do
@@ -21,42 +23,66 @@ while [ "$1" != -- ]; do
 done
 shift
 checker="$(dirname "$0")/package_records.py"
-# records DIR EPOCH PACKAGE: checks what PACKAGE, in DIR, records.
-records() {
-    (cd "$1" && python3 "$checker" "$2" "$3")
+status=0
+
+# utc EXPRESSION: the epoch of what Python makes of EXPRESSION, in which
+# "value" is the next argument.
+utc() {
+    python3 -c "import datetime, sys; value = sys.argv[2]; print(int(($1).timestamp()))" "$1" "$2"
 }
 
-# build DIR: builds and packages a copy of the sources, without .git, in DIR.
+# build DIR GIT CMAKE_ARG...: builds and packages a copy of the sources in
+# DIR, without .git unless GIT is not empty, in the time zone UTC+14.
 build() {
-    mkdir -p "$1"
-    tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$1" -xf -
-    dir=$1
-    shift
+    dir=$1 keep=$2
+    shift 2
+    mkdir -p "$dir"
+    git_files=--exclude=./.git
+    [ -z "$keep" ] || git_files=
+    tar -C "$src" --exclude=./build $git_files -cf - . | tar -C "$dir" -xf -
     {
-        cmake -S "$dir" -B "$dir/build" -DBUILD_TESTING=OFF "$@" &&
-            cmake --build "$dir/build" && (cd "$dir/build" && cpack)
+        TZ='<+14>-14' cmake -S "$dir" -B "$dir/build" -DBUILD_TESTING=OFF "$@" &&
+            TZ='<+14>-14' cmake --build "$dir/build" &&
+            (cd "$dir/build" && TZ='<+14>-14' cpack)
     } >"$work/log" 2>&1 || {
         cat "$work/log"
         exit 1
     }
 }
 
+# expect DIR EPOCH WHAT: the packages in DIR record EPOCH, as WHAT says they should.
+expect() {
+    for package in $packages; do
+        (cd "$1/build" && python3 "$checker" "$2" "$package") || {
+            echo "$package does not record $3."
+            status=1
+        }
+    done
+}
+
 rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-build "$work/one/bitfacts" "$@"
-build "$work/two/sources" "$@"
-status=0
+
+entry=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\$/\1/p" "$src/CHANGELOG.md")
+changelog=$(utc 'datetime.datetime.strptime(value, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)' "$entry")
+build "$work/one/bitfacts" "" "$@"
+build "$work/two/sources" "" "$@"
 for package in $packages; do
     cmp "$work/one/bitfacts/build/$package" "$work/two/sources/build/$package" || status=1
-    records "$work/one/bitfacts/build" "$changelog" "$package" || status=1
 done
+expect "$work/one/bitfacts" "$changelog" "the CHANGELOG.md date of $version, $entry, at midnight UTC"
+
+if [ -e "$src/.git" ]; then
+    committed=$(git -C "$src" log -1 --format=%cI)
+    build "$work/checkout/bitfacts" git "$@"
+    expect "$work/checkout/bitfacts" "$(utc 'datetime.datetime.fromisoformat(value)' "$committed")" \
+        "the time of the last commit, $committed"
+fi
 
 # A date that no commit or entry has: 2009-02-13, 23:31:30 UTC.
 export SOURCE_DATE_EPOCH=1234567890
 rm -rf "$work/one/bitfacts/build"
-build "$work/one/bitfacts" "$@"
-for package in $packages; do
-    records "$work/one/bitfacts/build" "$SOURCE_DATE_EPOCH" "$package" || status=1
-done
+build "$work/one/bitfacts" "" "$@"
+expect "$work/one/bitfacts" "$SOURCE_DATE_EPOCH" "SOURCE_DATE_EPOCH"
 exit "$status"

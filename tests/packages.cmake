@@ -93,6 +93,21 @@ foreach(package ${package_files})
   endif()
 endforeach()
 
+# The README's commands for the packages work on them as it names them; the
+# .deb files itself where Debian files such a program.
+add_test(NAME packages.readme
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/readme.sh ${PROJECT_SOURCE_DIR}/README.md
+                 ${package_dir} ${package_files})
+set_tests_properties(packages.readme PROPERTIES FIXTURES_REQUIRED packages)
+list(APPEND package_tests packages.readme)
+if(package_deb)
+  add_test(NAME packages.deb.fields
+           COMMAND dpkg-deb --field ${package_dir}/${package_deb} Section Priority)
+  set_tests_properties(packages.deb.fields PROPERTIES FIXTURES_REQUIRED packages
+                       PASS_REGULAR_EXPRESSION "^Section: utils\nPriority: optional\n$")
+  list(APPEND package_tests packages.deb.fields)
+endif()
+
 # What "cmake --install --strip" installs are the programs of the packages.
 list(GET package_kinds 0 kind)
 set(installed ${CMAKE_CURRENT_BINARY_DIR}/installed)

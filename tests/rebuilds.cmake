@@ -34,21 +34,23 @@ add_test(NAME reproducible.cleanup
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
 set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
                                              FIXTURES_REQUIRED rebuild)
-# Both builds sign impar.exe as this one does.
+set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
+
+# Sources that are not a git checkout are dated by CHANGELOG.md, a checkout
+# by its last commit, and a date in the environment wins.
+add_test(NAME dates
+         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} -- ${cmake_args})
+# Four builds without tests.
+set_tests_properties(dates PROPERTIES TIMEOUT 1200)
+
+# The builds of both tests sign impar.exe as this one does, with the files
+# that the environment names.
 set(signing_environment)
 while(signing_files)
   list(POP_FRONT signing_files name file)
   list(APPEND signing_environment BITFACTS_SIGNING_${name}=${file})
 endwhile()
 if(signing_environment)
-  set_tests_properties(reproducible PROPERTIES ENVIRONMENT "${signing_environment}")
+  set_tests_properties(reproducible dates PROPERTIES ENVIRONMENT "${signing_environment}")
 endif()
-set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
-
-# Sources that are not a git checkout are dated by CHANGELOG.md, and a date in
-# the environment wins.
-add_test(NAME dates
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${changelog_date} ${package_files} -- ${cmake_args})
-# Three builds without tests.
-set_tests_properties(dates PROPERTIES TIMEOUT 1200)
