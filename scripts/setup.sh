@@ -22,7 +22,7 @@ packages_of() {
         # their SBOMs with, and what varies the conditions of a second build
         # (directory order, a French locale).
         test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
-            python3-license-expression reuse disorderfs locales ;;
+            python3-license-expression python3-debian reuse disorderfs locales ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, and osslsigncode and openssl, which
         # sign impar.exe (with a throwaway certificate by default).

@@ -67,15 +67,24 @@ foreach(package ${package_files})
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/sbom.py
                    ${package_dir}/${package}.spdx.json ${package_dir}/${package}
                    ${package_dir}/${package}.d ${source_date})
+  # What the licence records say, against what they describe.
+  set(unpacked_deb)
+  if(kind STREQUAL "deb")
+    set(unpacked_deb ${package_dir}/${package}.d)
+  endif()
+  add_test(NAME packages.${kind}.licences
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/licences.py
+                   ${package_dir}/${package}.spdx.json ${unpacked_deb})
   add_test(NAME packages.${kind}.stripped
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
   set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages
                                                             FIXTURES_SETUP ${kind})
   set_tests_properties(packages.${kind}.records PROPERTIES FIXTURES_REQUIRED packages)
   set_tests_properties(packages.${kind}.stripped packages.${kind}.notices packages.${kind}.sbom
-                       PROPERTIES FIXTURES_REQUIRED ${kind})
+                       packages.${kind}.licences PROPERTIES FIXTURES_REQUIRED ${kind})
   list(APPEND package_tests packages.${kind}.contents packages.${kind}.records
-       packages.${kind}.stripped packages.${kind}.notices packages.${kind}.sbom)
+       packages.${kind}.stripped packages.${kind}.notices packages.${kind}.sbom
+       packages.${kind}.licences)
   if(kind STREQUAL "deb" AND CMAKE_BUILD_TYPE STREQUAL "Release")
     # Debian's own checks, info tags included, with nothing overridden, find
     # nothing to say of the package as it is released. The tags go to

@@ -4,7 +4,11 @@
 """Reads a package's SPDX 2.3 SBOM back with a parser that is not part of the
 build, and checks it: the fields that SPDX 2.3 requires, valid SPDX licence
 expressions, and the checksums of the package and of every file in it, which
-are all the files it holds.
+are all the files it holds; and what SPDX 2.3 computes or orients by rules of
+its own, worked out here from the package: the package verification code
+(clause 7.9), file names relative to the package's root ("./", clause 8.1),
+and the direction of each relationship (clause 11); and each Debian package's
+purl, whose name, version and architecture are dpkg's.
 
 usage: sbom.py SBOM PACKAGE UNPACKED EPOCH
   UNPACKED  the package unpacked, where the SBOM's file names lead
@@ -14,7 +18,9 @@ import datetime
 import hashlib
 import json
 import os
+import subprocess
 import sys
+import urllib.parse
 
 from license_expression import get_spdx_licensing
 
@@ -93,6 +99,46 @@ def main(sbom_path, package, unpacked, epoch):
     held = {os.path.normpath(os.path.join(d, n)) for d, _, names in os.walk(unpacked) for n in names}
     for path in sorted(held - listed):
         errors.append(f"{os.path.relpath(path, unpacked)} is in the package, not in the SBOM")
+
+    # 7.9: the SHA-1 of the sorted SHA-1s of every file, as the package holds them.
+    sha1s = sorted(digest(path, "SHA1") for path in held)
+    code = hashlib.sha1("".join(sha1s).encode()).hexdigest()
+    if described and described.get("packageVerificationCode", {}).get(
+            "packageVerificationCodeValue") != code:
+        errors.append(f"the package verification code is not {code}")
+    for item in doc.get("files", []):
+        name = item.get("fileName", "")
+        if not name.startswith("./") or os.path.normpath(name[2:]) != name[2:]:
+            errors.append(f"file name {name!r} is not relative to the package's root, as ./PATH")
+
+    # 11: A DESCRIBES B, A CONTAINS B, and A (a program) STATIC_LINK or
+    # DYNAMIC_LINK B (a library), A being spdxElementId.
+    files = {i["SPDXID"]: i.get("fileName", "") for i in doc.get("files", [])}
+    packages = {i["SPDXID"] for i in doc.get("packages", [])}
+    main_id = described and described.get("SPDXID")
+    for relationship in doc.get("relationships", []):
+        kind = relationship.get("relationshipType")
+        a, b = relationship.get("spdxElementId"), relationship.get("relatedSpdxElement")
+        wanted = {"DESCRIBES": (a == "SPDXRef-DOCUMENT" and b == main_id),
+                  "CONTAINS": (a == main_id and b in files),
+                  "STATIC_LINK": ("/bin/" in files.get(a, "") and b in packages - {main_id}),
+                  "DYNAMIC_LINK": ("/bin/" in files.get(a, "") and b in packages - {main_id})}
+        if not wanted.get(kind, True):
+            errors.append(f"{a} {kind} {b} points the wrong way, or at the wrong kind")
+
+    for item in doc.get("packages", []):
+        for ref in item.get("externalRefs", []):
+            if ref.get("referenceType") != "purl":
+                continue
+            purl = urllib.parse.urlsplit(ref["referenceLocator"])
+            name, _, version = purl.path.removeprefix("deb/debian/").partition("@")
+            version = urllib.parse.unquote(version)
+            query = urllib.parse.parse_qs(purl.query)
+            dpkg = subprocess.run(["dpkg-query", "-W", "-f", "${Version} ${Architecture}", name],
+                                  capture_output=True, text=True).stdout.split()
+            got = [version, query.get("arch", [""])[0]]
+            if purl.scheme != "pkg" or name != item.get("name") or got != dpkg:
+                errors.append(f"purl {ref['referenceLocator']}: dpkg has {name} {dpkg}")
 
     ids = {i["SPDXID"] for i in doc.get("packages", []) + doc.get("files", [])} | {"SPDXRef-DOCUMENT"}
     kinds = set()
