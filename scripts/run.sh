@@ -15,15 +15,14 @@ step "Building the programs for this machine" \
     sh -c 'cmake --preset release && cmake --build --preset release --target ones_tally impar'
 if have windows; then
     # Wine wants a run-time folder of the user's own, as a desktop session
-    # has, and Debian's keeps its server's socket in TMPDIR: as the tests do.
+    # has; tests/wine.sh does Wine's own steps as the tests do.
     export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64 \
-        XDG_RUNTIME_DIR="$PWD/build/windows/wine/runtime" TMPDIR="$PWD/build/windows/wine/runtime"
+        XDG_RUNTIME_DIR="$PWD/build/windows/wine/runtime"
     mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
     step "Building impar.exe for 32-bit Windows" \
         sh -c 'cmake --preset windows && cmake --build --preset windows --target impar'
-    # A new prefix takes Wine some seconds to set up, and its server some
-    # more to finish.
-    [ -d "$WINEPREFIX" ] || step "Setting up Wine" sh -c 'wine wineboot --init && wineserver -w'
+    # A new prefix takes Wine some seconds to set up.
+    [ -d "$WINEPREFIX" ] || step "Setting up Wine" sh tests/wine.sh make
 fi
 
 # The programs end their output without a line end; one is added here.
@@ -36,9 +35,9 @@ run() {
 run ones_tally build/release/ones_tally/ones_tally
 run impar build/release/impar/impar
 if have windows; then
-    run "wine impar.exe" wine build/windows/impar/impar.exe
+    run "wine impar.exe" env -u TMPDIR wine build/windows/impar/impar.exe
     # Wine's server would otherwise linger after the program.
-    wineserver -k 2>/dev/null || true
+    sh tests/wine.sh stop
 else
     echo "impar.exe is not built or run: the Windows tools are missing (see above)."
 fi

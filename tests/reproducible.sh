@@ -50,8 +50,7 @@ clean() {
     if [ -n "$other" ] && [ -d "$other" ]; then
         for prefix in "$second/build/wine/"win*; do
             [ -d "$prefix" ] || continue
-            as_builder env TMPDIR="$second/build/wine/runtime" WINEPREFIX="$prefix" \
-                wineserver -k 2>/dev/null || true
+            as_builder env WINEPREFIX="$prefix" sh "$(dirname "$0")/wine.sh" stop || true
         done
         if mountpoint -q "$shuffled"; then
             fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||

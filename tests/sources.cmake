@@ -26,5 +26,5 @@ if(CHECK_SOURCES)
   # clang-tidy takes GoogleTest's headers with it: some seconds a file on an
   # idle machine, minutes on one busy CPU.
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
-  set_tests_properties(tidy PROPERTIES TIMEOUT 1800)
+  set_tests_properties(tidy PROPERTIES TIMEOUT 900)
 endif()

@@ -5,38 +5,39 @@
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
 # own in the build tree, named after it. Wine makes a new prefix's folder, but
 # not the folders above it. It wants a run-time folder of the user's own, as
-# a desktop session has, and says so when there is none; Debian's Wine keeps
-# its servers' sockets in TMPDIR. One folder in the build tree serves both.
+# a desktop session has, and says so when there is none. wine.sh does Wine's
+# own steps, and leaves nothing of Wine outside the build tree.
 set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
 file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(wine_steps sh ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh)
 set(prefixes)
 foreach(arch win32 win64)
   set(prefix ${CMAKE_BINARY_DIR}/wine/${arch})
-  set(environment WINEDEBUG=-all WINEPREFIX=${prefix} WINEARCH=${arch} XDG_RUNTIME_DIR=${runtime}
-                  TMPDIR=${runtime})
+  # Debian 13's Wine crashes when TMPDIR is set.
+  set(environment -u TMPDIR WINEDEBUG=-all WINEPREFIX=${prefix} WINEARCH=${arch}
+                  XDG_RUNTIME_DIR=${runtime})
   # Making a prefix takes Wine seconds on an idle machine and minutes on a
   # busy CPU, once: the build does it, so that no timed test or listing waits
-  # for it. The wineserver outlives wineboot until the prefix's own processes
-  # are done; the step waits for that too, and keeps Wine's words in a log.
+  # for it, and keeps Wine's words in a log.
   add_custom_command(OUTPUT ${prefix}/system.reg
                      COMMAND ${ENV_PROGRAM} ${environment} sh -c
-                             "{ \"$0\" wineboot --init && \"$1\" -w; } >\"$2\" 2>&1 || { cat \"$2\"; exit 1; }"
-                             ${WINE} ${WINESERVER} ${prefix}.log
+                             "\"$@\" make >\"$0\" 2>&1 || { cat \"$0\"; exit 1; }"
+                             ${prefix}.log ${wine_steps}
+                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh
                      COMMENT "Making the Wine prefix ${arch}"
                      VERBATIM)
   list(APPEND prefixes ${prefix}/system.reg)
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
-  # not seconds. The listing may have left a short-lived one: replace it.
-  # The prefix's background processes start here too, away from the output
-  # of the tests, which CTest would otherwise wait on for as long as they live.
-  # Ending the server ends every Wine process of the prefix, a hung test's too.
+  # not seconds. The prefix's background processes start here too, away from
+  # the output of the tests, which CTest would otherwise wait on for as long
+  # as they live. Ending the server ends every Wine process of the prefix, a
+  # hung test's too.
   add_test(NAME ${arch}.wine.start
-           COMMAND ${ENV_PROGRAM} ${environment} sh -c
-                   "{ \"$0\" -k; \"$0\" -p && \"$1\" wineboot; } >/dev/null 2>&1"
-                   ${WINESERVER} ${WINE})
-  add_test(NAME ${arch}.wine.stop COMMAND ${ENV_PROGRAM} ${environment} ${WINESERVER} -k)
+           COMMAND ${ENV_PROGRAM} ${environment} sh -c "\"$@\" start >/dev/null 2>&1" sh
+                   ${wine_steps})
+  add_test(NAME ${arch}.wine.stop COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} stop)
   # Each is seconds in a prefix that is made; more on a busy CPU.
   set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 300)
   set_tests_properties(${arch}.wine.stop PROPERTIES FIXTURES_CLEANUP ${arch} TIMEOUT 60)

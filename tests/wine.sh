@@ -1,0 +1,48 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Runs Wine's own steps in the prefix that WINEPREFIX names, and leaves
+# nothing of Wine behind outside it.
+#
+# usage: wine.sh make | start | stop
+#   make   makes the prefix, and waits until Wine is done with it
+#   start  starts a server that stays up, and the prefix's own processes
+#   stop   ends the server, and with it every Wine process of the prefix
+#
+# Debian's Wine keeps a server's socket in a folder of its own below /tmp,
+# named after the prefix's device and inode, and leaves the folder there;
+# Debian 13's crashes when TMPDIR is set at all.
+set -eu
+unset TMPDIR
+
+forget_server() {
+    for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX")); do
+        [ -d "$dir" ] || continue
+        rm -rf "$dir"
+        rmdir "${dir%/*}" 2>/dev/null || true
+    done
+}
+
+case $1 in
+make)
+    wine wineboot --init
+    wineserver -w
+    forget_server
+    ;;
+start)
+    # The listing of the tests may have left a short-lived server.
+    wineserver -k 2>/dev/null || true
+    wineserver -p
+    wine wineboot
+    ;;
+stop)
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    forget_server
+    ;;
+*)
+    echo "wine.sh: make, start or stop, not $1" >&2
+    exit 2
+    ;;
+esac
