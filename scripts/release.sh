@@ -54,6 +54,8 @@ if [ -n "$(git status --porcelain)" ]; then
     echo "There are uncommitted changes: a release is made of a commit alone." >&2
     exit 1
 fi
+# The commit, once: a commit made while the release is built is not in it.
+commit=$(git rev-parse HEAD)
 install_missing build bare || exit 1
 if [ $# -gt 0 ]; then
     include=$(printf '%s\n' "$earlier" |
@@ -88,10 +90,11 @@ signing() {
     done
 }
 
-echo "Building the release of $(git rev-parse --short HEAD) on Debian 12"
+echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
 make_root bookworm --architectures=amd64,i386 --include="$include"
 mkdir -p "$root${build_path%/*}"
-git clone --quiet "$PWD" "$root$build_path"
+git clone --quiet --no-checkout "$PWD" "$root$build_path"
+git -C "$root$build_path" checkout --quiet "$commit"
 environment="LANG=C.UTF-8 CI=true"
 signing >"$root/run/signing.env" || exit 1
 signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
@@ -130,7 +133,7 @@ sh tests/private-keys.sh openssl ${key:+--key "$key"} "$dist" >&2 ||
 # The .buildinfo, in the fields and form that dpkg-genbuildinfo writes.
 deb=$(cd "$dist" && ls bitfacts_*.deb)
 version=$(dpkg-deb -f "$dist/$deb" Version)
-epoch=$(git log -1 --format=%ct)
+epoch=$(git log -1 --format=%ct "$commit")
 buildinfo=$dist/bitfacts_${version}_amd64.buildinfo
 {
     echo "Format: 1.0"
