@@ -7,6 +7,12 @@
 # the environment; with none named, a throwaway one that the build makes.
 # A rebuilder, who has no key, names the published signature instead: it is
 # attached to the rebuilt program, which then is the released one to the bit.
+option(CODE_SIGNING "Sign impar.exe as it is installed (off: for builds that are no release)" ON)
+if(NOT CODE_SIGNING)
+  set(signing_record)
+  set(signing_files)
+  return()
+endif()
 find_program(OSSLSIGNCODE osslsigncode REQUIRED)
 set(CODE_SIGNING_CERT "$ENV{BITFACTS_SIGNING_CERT}" CACHE FILEPATH
     "PEM certificate chain to sign impar.exe with")
@@ -15,7 +21,7 @@ set(CODE_SIGNING_PKCS12 "$ENV{BITFACTS_SIGNING_PKCS12}" CACHE FILEPATH
     "PKCS#12 file to sign impar.exe with, instead of a PEM chain and key")
 set(CODE_SIGNING_PASSWORD_FILE "$ENV{BITFACTS_SIGNING_PASSWORD_FILE}" CACHE FILEPATH
     "File whose first line is the password of the PKCS#12 file")
-set(CODE_SIGNATURE "$ENV{BITFACTS_SIGNATURE}" CACHE FILEPATH
+set(CODE_SIGNING_PUBLISHED "$ENV{BITFACTS_SIGNING_PUBLISHED}" CACHE FILEPATH
     "Published signature of impar.exe to attach, instead of signing")
 set(CODE_SIGNING_CA "$ENV{BITFACTS_SIGNING_CA}" CACHE FILEPATH
     "Certificates to check signatures against (default: the throwaway CA, or the system's)")
@@ -24,9 +30,9 @@ set(CODE_SIGNING_CA "$ENV{BITFACTS_SIGNING_CA}" CACHE FILEPATH
 # was signed and its checksum, kept when it is installed; and the files
 # signed with, by the names of their variables, for a rebuild to sign alike.
 set(signing_record ${PROJECT_BINARY_DIR}/signature)
-if(CODE_SIGNATURE)
+if(CODE_SIGNING_PUBLISHED)
   set(credentials)
-  set(signing_files)
+  set(signing_files PUBLISHED ${CODE_SIGNING_PUBLISHED})
 elseif(CODE_SIGNING_PKCS12)
   set(credentials -pkcs12 ${CODE_SIGNING_PKCS12})
   set(signing_files PKCS12 ${CODE_SIGNING_PKCS12})
@@ -67,7 +73,7 @@ install(CODE "
   endif()
   set(osslsigncode \"${OSSLSIGNCODE}\")
   set(credentials \"${credentials}\")
-  set(signature \"${CODE_SIGNATURE}\")
+  set(signature \"${CODE_SIGNING_PUBLISHED}\")
   set(ca \"${CODE_SIGNING_CA}\")
   set(record \"${signing_record}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/sign-program.cmake\")")

@@ -76,7 +76,7 @@ signing() {
     mkdir -p "$root/run/signing"
     if [ -n "$published" ]; then
         cp "$published"/* "$root/run/signing/"
-        echo "BITFACTS_SIGNATURE=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
+        echo "BITFACTS_SIGNING_PUBLISHED=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
         [ ! -e "$published/throwaway-code-signing-ca.pem" ] ||
             echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
         return
@@ -99,7 +99,7 @@ environment="LANG=C.UTF-8 CI=true"
 signing >"$root/run/signing.env" || exit 1
 signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
 case "$signed_with" in
-BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNATURE=*) ;;
+BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=*) ;;
 *)
     signed_with=
     echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."

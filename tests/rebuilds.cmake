@@ -38,19 +38,25 @@ set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TI
 
 # Sources that are not a git checkout are dated by CHANGELOG.md, a checkout
 # by its last commit, and a date in the environment wins.
+set(unsigned)
+if(WIN32)
+  set(unsigned -DCODE_SIGNING=OFF)
+endif()
 add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} -- ${cmake_args})
+                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} --
+                 ${cmake_args} ${unsigned})
 # Four builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
 
-# The builds of both tests sign impar.exe as this one does, with the files
-# that the environment names.
+# The two builds of reproducible sign impar.exe as this one does, with the
+# files that the environment names; those of dates, which are dated
+# otherwise, sign nothing.
 set(signing_environment)
 while(signing_files)
   list(POP_FRONT signing_files name file)
   list(APPEND signing_environment BITFACTS_SIGNING_${name}=${file})
 endwhile()
 if(signing_environment)
-  set_tests_properties(reproducible dates PROPERTIES ENVIRONMENT "${signing_environment}")
+  set_tests_properties(reproducible PROPERTIES ENVIRONMENT "${signing_environment}")
 endif()

@@ -141,7 +141,7 @@ second() {
 
 # Both builds sign impar.exe with the files that BITFACTS_SIGNING_CERT and
 # the like name, as copies that the second build's user may read.
-for name in CERT KEY PKCS12 PASSWORD_FILE CA; do
+for name in CERT KEY PKCS12 PASSWORD_FILE PUBLISHED CA; do
     file=$(printenv "BITFACTS_SIGNING_$name") || continue
     mkdir -p "$other/signing"
     cp "$file" "$other/signing/$name"

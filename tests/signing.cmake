@@ -19,7 +19,7 @@ foreach(kind ${package_kinds})
   list(APPEND signing_tests packages.${kind}.private_keys)
 endforeach()
 
-if(WIN32)
+if(WIN32 AND CODE_SIGNING)
   set(signed ${zip_bin}/$<TARGET_FILE_NAME:impar>)
   add_test(NAME packages.zip.authenticode
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
