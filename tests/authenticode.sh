@@ -29,8 +29,10 @@ verify() {
 
 if verify "$signed"; then
     when=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')
+    # osslsigncode's versions indent these differently.
     for line in 'Message digest algorithm: SHA256' 'Text description: impar' "Signing time: $when"; do
-        grep -qxF "	$line" "$dir/verify" || fail "The signature does not say \"$line\"."
+        sed 's/^[[:space:]]*//' "$dir/verify" | grep -qxF "$line" ||
+            fail "The signature does not say \"$line\"."
     done
 else
     cat "$dir/verify"

@@ -44,13 +44,14 @@ as_builder() {
 }
 
 # The second build's Wine servers (its tests' own, or those of a test that
-# was killed) outlive it and keep its folders busy: end them, then unmount.
+# was killed) outlive it and keep its folders busy: end them, as its user and
+# with its own copy of wine.sh, then unmount.
 clean() {
     paths
     if [ -n "$other" ] && [ -d "$other" ]; then
         for prefix in "$second/build/wine/"win*; do
             [ -d "$prefix" ] || continue
-            as_builder env WINEPREFIX="$prefix" sh "$(dirname "$0")/wine.sh" stop || true
+            as_builder env WINEPREFIX="$prefix" sh "$second/tests/wine.sh" stop || true
         done
         if mountpoint -q "$shuffled"; then
             fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||
