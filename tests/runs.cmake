@@ -23,15 +23,16 @@ function(add_run_tests name fixture)
     set(prefix TEST_PREFIX ${name})
   endif()
   # GoogleTest takes the emulator from the target when it is called, so each
-  # run lists and runs the table its own way. The listing is at test time,
-  # in a prefix that the build made, where Wine starts its server and
-  # services: seconds, and ten times that on one busy CPU.
+  # run lists and runs the table its own way. The listing is part of the
+  # build, not of a test run, in a prefix that the build made, where Wine
+  # starts its server and services: seconds, and ten times that on one busy
+  # CPU.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
   set(properties TIMEOUT ${run_timeout})
   if(fixture)
     list(APPEND properties FIXTURES_REQUIRED ${fixture})
   endif()
-  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 180
+  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 180
                        PROPERTIES ${properties})
   set(tests)
   foreach(program ${programs})

@@ -12,6 +12,7 @@ file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(wine_steps sh ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh)
 set(prefixes)
+set(stop_servers)
 foreach(arch win32 win64)
   set(prefix ${CMAKE_BINARY_DIR}/wine/${arch})
   # Debian 13's Wine crashes when TMPDIR is set.
@@ -42,5 +43,10 @@ foreach(arch win32 win64)
   set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 300)
   set_tests_properties(${arch}.wine.stop PROPERTIES FIXTURES_CLEANUP ${arch} TIMEOUT 60)
   add_run_tests(${arch} ${arch} ${ENV_PROGRAM} ${environment} ${WINE})
+  list(APPEND stop_servers COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} stop)
 endforeach()
 add_custom_target(wine_prefixes ALL DEPENDS ${prefixes})
+# The table is listed, as the build goes, in the prefixes; the servers that
+# the listings started end with it.
+add_dependencies(b2_test wine_prefixes)
+add_custom_command(TARGET b2_test POST_BUILD ${stop_servers} VERBATIM)

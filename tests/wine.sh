@@ -31,7 +31,7 @@ make)
     forget_server
     ;;
 start)
-    # The listing of the tests may have left a short-lived server.
+    # A program run before may have left a short-lived server.
     wineserver -k 2>/dev/null || true
     wineserver -p
     wine wineboot
