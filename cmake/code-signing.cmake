@@ -10,7 +10,6 @@
 option(CODE_SIGNING "Sign impar.exe as it is installed (off: for builds that are no release)" ON)
 if(NOT CODE_SIGNING)
   set(signing_record)
-  set(signing_files)
   return()
 endif()
 find_program(OSSLSIGNCODE osslsigncode REQUIRED)
@@ -27,22 +26,17 @@ set(CODE_SIGNING_CA "$ENV{BITFACTS_SIGNING_CA}" CACHE FILEPATH
     "Certificates to check signatures against (default: the throwaway CA, or the system's)")
 
 # What was signed with, for the tests: the signature, the program before it
-# was signed and its checksum, kept when it is installed; and the files
-# signed with, by the names of their variables, for a rebuild to sign alike.
+# was signed and its checksum, kept when it is installed.
 set(signing_record ${PROJECT_BINARY_DIR}/signature)
 if(CODE_SIGNING_PUBLISHED)
   set(credentials)
-  set(signing_files PUBLISHED ${CODE_SIGNING_PUBLISHED})
 elseif(CODE_SIGNING_PKCS12)
   set(credentials -pkcs12 ${CODE_SIGNING_PKCS12})
-  set(signing_files PKCS12 ${CODE_SIGNING_PKCS12})
   if(CODE_SIGNING_PASSWORD_FILE)
     list(APPEND credentials -readpass ${CODE_SIGNING_PASSWORD_FILE})
-    list(APPEND signing_files PASSWORD_FILE ${CODE_SIGNING_PASSWORD_FILE})
   endif()
 elseif(CODE_SIGNING_CERT AND CODE_SIGNING_KEY)
   set(credentials -certs ${CODE_SIGNING_CERT} -key ${CODE_SIGNING_KEY})
-  set(signing_files CERT ${CODE_SIGNING_CERT} KEY ${CODE_SIGNING_KEY})
 else()
   # Its key lives in the build tree and dies with it.
   find_program(OPENSSL openssl REQUIRED)
@@ -54,7 +48,6 @@ else()
                      COMMENT "Making a throwaway code-signing certificate" VERBATIM)
   add_custom_target(throwaway_certificate ALL DEPENDS ${throwaway}/cert.pem)
   set(credentials -certs ${throwaway}/cert.pem -key ${throwaway}/key.pem)
-  set(signing_files CERT ${throwaway}/cert.pem KEY ${throwaway}/key.pem)
   if(NOT CODE_SIGNING_CA)
     set(CODE_SIGNING_CA ${throwaway}/ca.pem)
   endif()
@@ -62,7 +55,6 @@ endif()
 if(NOT CODE_SIGNING_CA)
   set(CODE_SIGNING_CA /etc/ssl/certs/ca-certificates.crt)
 endif()
-list(APPEND signing_files CA ${CODE_SIGNING_CA})
 
 install(CODE "
   set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:impar>\")

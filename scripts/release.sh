@@ -19,8 +19,9 @@
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
 # BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name; with none
-# named, with a throwaway one made for the run. Its signature is published
-# beside the .zip.
+# named, with a throwaway one made for the run. BITFACTS_SIGNING_CA may name
+# the certificates that the tests check the signature against, when they
+# are not the system's. Its signature is published beside the .zip.
 #
 # Given the .buildinfo of an earlier release, it builds in a root with the
 # very package versions that it names, attaches that release's published
@@ -81,7 +82,7 @@ signing() {
             echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
         return
     fi
-    for name in CERT KEY PKCS12 PASSWORD_FILE; do
+    for name in CERT KEY PKCS12 PASSWORD_FILE CA; do
         file=$(printenv "BITFACTS_SIGNING_$name") || continue
         [ -r "$file" ] || { echo "BITFACTS_SIGNING_$name names $file, which cannot be read." >&2; return 1; }
         touch "$root/run/signing/$name"

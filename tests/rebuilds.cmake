@@ -48,15 +48,3 @@ add_test(NAME dates
                  ${cmake_args} ${unsigned})
 # Four builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
-
-# The two builds of reproducible sign impar.exe as this one does, with the
-# files that the environment names; those of dates, which are dated
-# otherwise, sign nothing.
-set(signing_environment)
-while(signing_files)
-  list(POP_FRONT signing_files name file)
-  list(APPEND signing_environment BITFACTS_SIGNING_${name}=${file})
-endwhile()
-if(signing_environment)
-  set_tests_properties(reproducible PROPERTIES ENVIRONMENT "${signing_environment}")
-endif()

@@ -140,20 +140,21 @@ second() {
     taskset -c "$cpu" "$@"
 }
 
-# Both builds sign impar.exe with the files that BITFACTS_SIGNING_CERT and
-# the like name, as copies that the second build's user may read.
-for name in CERT KEY PKCS12 PASSWORD_FILE PUBLISHED CA; do
-    file=$(printenv "BITFACTS_SIGNING_$name") || continue
-    mkdir -p "$other/signing"
-    cp "$file" "$other/signing/$name"
-    [ -z "$root" ] || chown -R 65534:65534 "$other/signing"
-    set -- "$@" "-DCODE_SIGNING_$name=$other/signing/$name"
-done
-
 sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") || {
     echo "The first build failed, as above."
     exit 1
 }
+# The first build signs impar.exe as a build does by default; the second
+# attaches the first's signature to its own program, as a rebuilder does,
+# and so gets the first's to the bit only if its program before signing is
+# the same. No key is copied for it.
+if [ -e "$first/build/signature/impar.exe.p7s" ]; then
+    mkdir -p "$other/signing"
+    cp "$first/build/signature/impar.exe.p7s" "$first/build/signature/ca.pem" "$other/signing/"
+    chmod 644 "$other/signing/"*
+    set -- "$@" "-DCODE_SIGNING_PUBLISHED=$other/signing/impar.exe.p7s" \
+        "-DCODE_SIGNING_CA=$other/signing/ca.pem"
+fi
 sources | second sh -c "umask 0002 && $build" "$second" '^(reproducible|dates)' "$@" || {
     echo "The second build failed, as above."
     exit 1
