@@ -33,17 +33,19 @@ end_processes() {
     done
 }
 
-# mounts_below: what is mounted in the root, the deepest first.
+# mounts_below: what is mounted in the root, a line each, the deepest first
+# (/proc/mounts writes a blank as \040).
 mounts_below() {
-    awk -v root="$root/" 'index($2, root) == 1 { print $2 }' /proc/mounts | sort -r
+    awk -v root="$root/" 'index($2, root) == 1 { gsub(/\\040/, " ", $2); print $2 }' /proc/mounts |
+        sort -r
 }
 
 # A recursive delete through a bound /dev would delete the host's devices:
 # unmount first, make sure, and never cross into another file system.
 remove_root() {
     end_processes
-    for mount in $(mounts_below); do
-        umount "$mount" || umount -l "$mount"
+    mounts_below | while IFS= read -r mount; do
+        umount "$mount" 2>/dev/null || umount -l "$mount" || true
     done
     if [ -n "$(mounts_below)" ]; then
         echo "$(mounts_below | head -n 1) is still mounted, so $root is left in place." >&2
