@@ -75,14 +75,17 @@ mkdir -p "$dist"
 # .buildinfo: it changes no bit but the signature's.
 signing() {
     mkdir -p "$root/run/signing"
+    names="CERT KEY PKCS12 PASSWORD_FILE CA"
     if [ -n "$published" ]; then
         cp "$published"/* "$root/run/signing/"
         echo "BITFACTS_SIGNING_PUBLISHED=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
-        [ ! -e "$published/throwaway-code-signing-ca.pem" ] ||
+        names=CA
+        if [ -e "$published/throwaway-code-signing-ca.pem" ]; then
             echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
-        return
+            names=
+        fi
     fi
-    for name in CERT KEY PKCS12 PASSWORD_FILE CA; do
+    for name in $names; do
         file=$(printenv "BITFACTS_SIGNING_$name") || continue
         [ -r "$file" ] || { echo "BITFACTS_SIGNING_$name names $file, which cannot be read." >&2; return 1; }
         touch "$root/run/signing/$name"
