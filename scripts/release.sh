@@ -131,7 +131,7 @@ fi
 # No key reaches the release, the one signed with least of all.
 key=$windows/throwaway-certificate/key.pem
 [ -e "$key" ] || key=${BITFACTS_SIGNING_KEY:-}
-sh tests/private-keys.sh openssl ${key:+--key "$key"} "$dist" >&2 ||
+sh tests/key-scan.sh openssl ${key:+--key "$key"} "$dist" >&2 ||
     { echo "build/dist holds a private key, as above." >&2; exit 1; }
 
 # The .buildinfo, in the fields and form that dpkg-genbuildinfo writes.

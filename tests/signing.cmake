@@ -7,13 +7,13 @@
 # the same imports, version resource and manifest (runs.cmake runs it).
 find_program(OPENSSL openssl)
 set(signing_tests)
+set(key)
+if(throwaway)
+  set(key --key ${throwaway}/key.pem)
+endif()
 foreach(kind ${package_kinds})
-  set(key)
-  if(throwaway)
-    set(key --key ${throwaway}/key.pem)
-  endif()
   add_test(NAME packages.${kind}.private_keys
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/private-keys.sh ${OPENSSL} ${key}
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/key-scan.sh ${OPENSSL} ${key}
                    ${package_dir}/${package_${kind}}.d)
   set_tests_properties(packages.${kind}.private_keys PROPERTIES FIXTURES_REQUIRED ${kind})
   list(APPEND signing_tests packages.${kind}.private_keys)

@@ -6,7 +6,7 @@
 # any kind, one in DER as OpenSSL reads it, or the key of KEYFILE, whose
 # text is looked for in every file.
 #
-# usage: private-keys.sh OPENSSL [--key KEYFILE] FOLDER...
+# usage: key-scan.sh OPENSSL [--key KEYFILE] FOLDER...
 set -eu
 export LC_ALL=C
 
