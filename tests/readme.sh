@@ -21,8 +21,8 @@ fail() {
     echo "$*"
     status=1
 }
-# command PATTERN: the README's command lines that PATTERN finds, unindented.
-command() {
+# readme_lines PATTERN: the README's command lines that PATTERN finds, unindented.
+readme_lines() {
     sed -n 's/^    //p' "$readme" | grep -F -- "$1" || true
 }
 
@@ -30,11 +30,11 @@ cd "$dir"
 for package in "$@"; do
     case $package in
     *.deb)
-        line=$(command "apt-get install ./$package")
+        line=$(readme_lines "apt-get install ./$package")
         run="apt-get --simulate ${line#apt-get }"
         ;;
     *.tar.gz)
-        line=$(command "tar -xzf $package ")
+        line=$(readme_lines "tar -xzf $package ")
         run=$(echo "$line" | sed "s| -C /usr/local | -C \"$work\" |")
         ;;
     *.zip)
@@ -57,7 +57,7 @@ for package in "$@"; do
         ;;
     esac
 done
-for file in $(command "sha256sum -c " | sed 's/^sha256sum -c //'); do
+for file in $(readme_lines "sha256sum -c " | sed 's/^sha256sum -c //'); do
     [ ! -e "$file" ] || sha256sum --quiet -c "$file" || fail "The README's \"sha256sum -c $file\" fails."
 done
 exit "$status"
