@@ -15,8 +15,8 @@ notices OUT OBJDUMP LICENSE PROGRAM MAP [PROGRAM MAP...]
 sbom COMPONENTS PACKAGE ROOT PREFIX NAME VERSION EPOCH OUT [SIGNING SIGNATURE]
     Writes an SPDX 2.3 document, in JSON, for PACKAGE, whose files are those
     below ROOT, named in it with PREFIX before them. A program that SIGNING
-    holds the unsigned checksum of (PROGRAM.unsigned.sha256) is signed: its
-    entry names that checksum and SIGNATURE, its published signature.
+    holds as it was before it was signed (PROGRAM.unsigned) is signed: its
+    entry names the checksum of that and SIGNATURE, its published signature.
 """
 
 import datetime
@@ -228,14 +228,12 @@ def sbom(components, package, root, prefix, name, version, epoch, out, signing=N
             "checksums": [{"algorithm": a, "checksumValue": v} for a, v in sums.items()],
             "licenseConcluded": licence, "copyrightText": "NOASSERTION",
         }
-        unsigned = signing and os.path.join(signing, f"{base}.unsigned.sha256")
+        unsigned = signing and os.path.join(signing, f"{base}.unsigned")
         if unsigned and os.path.exists(unsigned):
-            with open(unsigned, encoding="utf-8") as f:
-                unsigned_sum = f.read().split()[0]
             entry["comment"] = (
                 f"Signed with Authenticode. Its signature alone is {os.path.basename(signature)} "
                 f"(SHA256 {checksums(signature)['SHA256']}); the program before it was signed "
-                f"has SHA256 {unsigned_sum}.")
+                f"has SHA256 {checksums(unsigned)['SHA256']}.")
         doc["files"].append(entry)
         relationships.append({"spdxElementId": main_id, "relationshipType": "CONTAINS",
                               "relatedSpdxElement": spdx_id})

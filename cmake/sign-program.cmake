@@ -3,14 +3,12 @@
 
 # Included by the install step (code-signing.cmake sets its variables): signs
 # the installed program, or attaches the published signature to it, and
-# keeps the program as it was before, its checksum, the signature alone and
-# the certificates it is checked against in the folder record.
+# keeps the program as it was before, the signature alone and the
+# certificates it is checked against in the folder record.
 file(MAKE_DIRECTORY ${record})
 file(COPY_FILE ${ca} ${record}/ca.pem)
 cmake_path(GET program FILENAME name)
 file(COPY_FILE ${program} ${record}/${name}.unsigned)
-file(SHA256 ${program} unsigned)
-file(WRITE ${record}/${name}.unsigned.sha256 "${unsigned}  ${name}\n")
 file(REMOVE ${program}.signed)
 if(signature)
   # osslsigncode checks the signature it attaches against the CA.
