@@ -15,7 +15,8 @@
 #                       in HOME, with nothing else in the environment
 
 # Roots share one cache of the packages they download, in the build tree:
-# each fetches only what the one before it did not.
+# each fetches only what the one before it did not. A script holds it from
+# its first root until it exits.
 apt_cache=$PWD/build/apt-cache
 
 # end_processes: ends whatever still runs in the root. A Wine server outlives
@@ -75,6 +76,12 @@ make_root() {
         [ -f "$file" ] && set -- "$@" --aptopt="$file"
     done
     mkdir -p "$apt_cache"
+    # apt locks the cache: roots of scripts run side by side take turns.
+    exec 9>"$apt_cache.lock"
+    flock -n 9 || {
+        echo "Waiting for another root that uses $apt_cache to be removed."
+        flock 9
+    }
     # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     step "Making a minimal Debian root of $release in $root" \
         mmdebstrap --variant=minbase --skip=download/empty \
