@@ -8,8 +8,9 @@
 set(maintainer "${PROJECT_NAME} maintainers <maintainers@${PROJECT_NAME}.example>")
 
 # One date for all that a package records: the time of the last commit when the
-# sources are a git checkout, and otherwise the date of this version in
-# CHANGELOG.md. One set in the environment wins, here and when packaging.
+# sources are a git checkout or an archive that git made of one, and otherwise
+# the date of this version in CHANGELOG.md. One set in the environment wins,
+# here and when packaging.
 file(STRINGS ${PROJECT_SOURCE_DIR}/CHANGELOG.md release_line
      REGEX "^## \\[${PROJECT_VERSION}\\] - [0-9-]+$")
 if(NOT release_line MATCHES "[0-9]+-[0-9]+-[0-9]+$")
@@ -17,6 +18,8 @@ if(NOT release_line MATCHES "[0-9]+-[0-9]+-[0-9]+$")
 endif()
 execute_process(COMMAND date -u -d ${CMAKE_MATCH_0} +%s OUTPUT_VARIABLE changelog_date
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# git archive writes the commit's time in place of this (.gitattributes).
+set(archived_commit_time "$Format:%ct$")
 find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
@@ -25,6 +28,8 @@ if(GIT_FOUND)
 endif()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(source_date $ENV{SOURCE_DATE_EPOCH})
+elseif(archived_commit_time MATCHES "^[0-9]+$")
+  set(source_date ${archived_commit_time})
 elseif(checkout STREQUAL PROJECT_SOURCE_DIR)
   execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct WORKING_DIRECTORY ${checkout}
                   OUTPUT_VARIABLE source_date OUTPUT_STRIP_TRAILING_WHITESPACE

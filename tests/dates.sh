@@ -6,8 +6,9 @@
 # in UTC by Python, not by the build's own rule, with every build made in the
 # time zone UTC+14: sources that are not a git checkout are dated by the
 # CHANGELOG.md entry of the version (and two such builds, in folders of
-# different names, give the same packages); a git checkout by its last
-# commit; and a SOURCE_DATE_EPOCH set in the environment wins over both.
+# different names, give the same packages); a git checkout, and an archive
+# that git archive made of it, by the last commit; and a SOURCE_DATE_EPOCH
+# set in the environment wins over all.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -31,15 +32,18 @@ utc() {
     python3 -c "import datetime, sys; value = sys.argv[2]; print(int(($1).timestamp()))" "$1" "$2"
 }
 
-# build DIR GIT CMAKE_ARG...: builds and packages a copy of the sources in
-# DIR, without .git unless GIT is not empty, in the time zone UTC+14.
+# build DIR HOW CMAKE_ARG...: builds and packages, in the time zone UTC+14,
+# a copy of the sources in DIR: a plain copy without .git, a copy with it
+# (HOW is git), or what git archive makes of the last commit (archive).
 build() {
-    dir=$1 keep=$2
+    dir=$1 how=$2
     shift 2
     mkdir -p "$dir"
-    git_files=--exclude=./.git
-    [ -z "$keep" ] || git_files=
-    tar -C "$src" --exclude=./build $git_files -cf - . | tar -C "$dir" -xf -
+    case $how in
+    git) tar -C "$src" --exclude=./build -cf - . ;;
+    archive) git -C "$src" archive HEAD ;;
+    *) tar -C "$src" --exclude=./build --exclude=./.git -cf - . ;;
+    esac | tar -C "$dir" -xf -
     {
         TZ='<+14>-14' cmake -S "$dir" -B "$dir/build" -DBUILD_TESTING=OFF "$@" &&
             TZ='<+14>-14' cmake --build "$dir/build" &&
@@ -75,9 +79,11 @@ expect "$work/one/bitfacts" "$changelog" "the CHANGELOG.md date of $version, $en
 
 if [ -e "$src/.git" ]; then
     committed=$(git -C "$src" log -1 --format=%cI)
-    build "$work/checkout/bitfacts" git "$@"
-    expect "$work/checkout/bitfacts" "$(utc 'datetime.datetime.fromisoformat(value)' "$committed")" \
-        "the time of the last commit, $committed"
+    for how in git archive; do
+        build "$work/$how/bitfacts" $how "$@"
+        expect "$work/$how/bitfacts" "$(utc 'datetime.datetime.fromisoformat(value)' "$committed")" \
+            "the time of the last commit, $committed ($how)"
+    done
 fi
 
 # A date that no commit or entry has: 2009-02-13, 23:31:30 UTC.

@@ -46,5 +46,5 @@ add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} --
                  ${cmake_args} ${unsigned})
-# Four builds without tests.
+# Five builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
