@@ -37,7 +37,8 @@ set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
 set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
 
 # Sources that are not a git checkout are dated by CHANGELOG.md, a checkout
-# by its last commit, and a date in the environment wins.
+# and git's archive of it by the last commit, and a date in the environment
+# wins.
 set(unsigned)
 if(WIN32)
   set(unsigned -DCODE_SIGNING=OFF)
