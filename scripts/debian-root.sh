@@ -13,6 +13,11 @@
 #   in_root USER HOME COMMAND
 #                       runs the shell command COMMAND in the root as USER,
 #                       in HOME, with nothing else in the environment
+#
+# A script with clean-up of its own defines cleanup(), which runs on exit
+# after the root is removed.
+
+cleanup() { :; }
 
 # Roots share one cache of the packages they download, in the build tree:
 # each fetches only what the one before it did not. A script holds it from
@@ -62,7 +67,7 @@ make_root() {
     release=$1
     shift
     root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")")
-    trap 'remove_root' EXIT
+    trap 'remove_root; cleanup' EXIT
     trap 'exit 1' INT TERM
     mkdir "$root.sources"
     here=$(. /etc/os-release && echo "$VERSION_CODENAME")

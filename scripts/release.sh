@@ -4,17 +4,26 @@
 
 # Makes a release of the last commit and proves it where users install it.
 #
-# In a fresh minimal Debian 12 root, with the packages that scripts/setup.sh
-# lists, it runs the release and windows workflows (build, the whole test
-# suite, the packages) in a clean clone of HEAD, and collects in build/dist/
-# the .tar.gz, the .deb and the .zip, each with its checksum file and its
-# SBOM, one SHA256SUMS for all of them, and a .buildinfo that records how they
-# were built, for anyone to rebuild them and compare. Then, in fresh minimal
-# Debian 12 and 13 roots, it installs the .deb with apt, runs both programs
-# from /usr/bin and from the unpacked .tar.gz, and runs that release's
-# lintian on the .deb. It refuses to run with uncommitted changes.
+#   scripts/release.sh [--key FILE] [--previous DIR] [--url URL] [BUILDINFO]
 #
-#   scripts/release.sh [BUILDINFO]
+# In a fresh minimal Debian 12 root, with the packages that scripts/setup.sh
+# lists, it makes the source archive of the commit with git archive, and
+# from it, with no git checkout, runs the release and windows workflows
+# (build, the whole test suite, the packages). It collects in build/dist/:
+# the source archive; the .tar.gz, the .deb and the .zip, each with its
+# checksum file and its SBOM; a .buildinfo that records how they were built,
+# for anyone to rebuild them and compare; an apt repository of the .deb, in
+# apt/, and the bitfacts.sources that adds it; and SHA256SUMS, signed with
+# the release key, with the key's public half beside it. Then, in fresh
+# minimal Debian 12 and 13 roots, it proves the release: see
+# release-proof.sh. It refuses to run with uncommitted changes.
+#
+# The release key is the OpenPGP secret key in FILE, or in the file that
+# BITFACTS_RELEASE_KEY names, with the passphrase in the file that
+# BITFACTS_RELEASE_KEY_PASSPHRASE_FILE names, if it has one; with none
+# named, a throwaway key made for the run. DIR is a copy of the repository
+# of the previous release, whose .debs the new one keeps; URL is where the
+# repository is published, for bitfacts.sources.
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
@@ -25,49 +34,76 @@
 #
 # Given the .buildinfo of an earlier release, it builds in a root with the
 # very package versions that it names, attaches that release's published
-# signature to the rebuilt impar.exe, and fails unless the new .buildinfo,
-# and so every package it sums, is the same to the bit.
+# signature to the rebuilt impar.exe, takes that release's repository as the
+# previous one, and fails unless the new .buildinfo, and so every package it
+# sums, the source archive among them, and the repository, but for its
+# signatures, are the same to the bit.
 set -eu
+
+usage() {
+    echo "usage: scripts/release.sh [--key FILE] [--previous DIR] [--url URL] [BUILDINFO]" >&2
+    exit 2
+}
+
+# absolute PATH: PATH, from the folder the script was started in.
+absolute() {
+    case $1 in
+    /* | '') echo "$1" ;;
+    *) echo "$PWD/$1" ;;
+    esac
+}
+
+key=$(absolute "${BITFACTS_RELEASE_KEY:-}")
+passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
+previous='' url=https://bitfacts.example/apt
+while [ $# -gt 0 ]; do
+    case $1 in
+    --key | --previous | --url) [ $# -ge 2 ] || usage ;;
+    esac
+    case $1 in
+    --key) key=$(absolute "$2") ;;
+    --previous) previous=$(absolute "$2") ;;
+    --url) url=$2 ;;
+    -*) usage ;;
+    *) break ;;
+    esac
+    shift 2
+done
+[ $# -le 1 ] || usage
+
 # Read first: they may be in build/dist, which is emptied, and named from
 # another folder.
 published=
 if [ $# -gt 0 ]; then
-    earlier=$(cat "$1")
+    earlier_buildinfo=$(cat "$1")
     published=$(cd "$(dirname "$0")/.." && pwd)/build/published
     rm -rf "$published.new"
     mkdir -p "$published.new"
-    cp "$(dirname "$1")"/*-impar.exe.p7s "$published.new/" 2>/dev/null || published=
-    cp "$(dirname "$1")"/throwaway-code-signing-ca.pem "$published.new/" 2>/dev/null || true
+    for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/throwaway-code-signing-ca.pem \
+        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt; do
+        [ ! -e "$file" ] || cp -r "$file" "$published.new/"
+    done
 fi
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
+. scripts/release-key.sh
+. scripts/release-proof.sh
 log=build/release.log
 dist=build/dist
+# The proof's repositories and keys, made once the release is.
+proof=
+index=dists/stable/main/binary-amd64/Packages
 # Where the release is built, in the build root: what the .buildinfo names.
 build_path=/build/bitfacts
 
-if [ "$(id -u)" -ne 0 ]; then
-    echo "release.sh makes and enters root file systems: run it as root." >&2
-    exit 1
-fi
-if [ -n "$(git status --porcelain)" ]; then
-    echo "There are uncommitted changes: a release is made of a commit alone." >&2
-    exit 1
-fi
-# The commit, once: a commit made while the release is built is not in it.
-commit=$(git rev-parse HEAD)
-install_missing build bare || exit 1
-if [ $# -gt 0 ]; then
-    include=$(printf '%s\n' "$earlier" |
-        sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
-    [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
-else
-    include=$(packages_of build test windows | tr ' ' ',')
-fi
-rm -rf "$dist" build/published
-mkdir -p "$dist"
-[ ! -d build/published.new ] || mv build/published.new build/published
+cleanup() {
+    stop_serving
+    close_release_key
+    [ -z "$proof" ] || rm -rf "$proof"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 # signing: names in the root what impar.exe is signed with, mounted there
 # read-only so that the key is never copied, or the published signature to
@@ -76,8 +112,8 @@ mkdir -p "$dist"
 signing() {
     mkdir -p "$root/run/signing"
     names="CERT KEY PKCS12 PASSWORD_FILE CA"
-    if [ -n "$published" ]; then
-        cp "$published"/* "$root/run/signing/"
+    if [ -n "$published" ] && ls "$published"/*-impar.exe.p7s >/dev/null 2>&1; then
+        cp "$published"/*-impar.exe.p7s "$root/run/signing/"
         echo "BITFACTS_SIGNING_PUBLISHED=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
         names=CA
         if [ -e "$published/throwaway-code-signing-ca.pem" ]; then
@@ -94,52 +130,108 @@ signing() {
     done
 }
 
-echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
-make_root bookworm --architectures=amd64,i386 --include="$include"
-mkdir -p "$root${build_path%/*}"
-git clone --quiet --no-checkout "$PWD" "$root$build_path"
-git -C "$root$build_path" checkout --quiet "$commit"
-environment="LANG=C.UTF-8 CI=true"
-signing >"$root/run/signing.env" || exit 1
-signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
-case "$signed_with" in
-BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=*) ;;
-*)
-    signed_with=
-    echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."
-    ;;
-esac
-step "Running the release and windows workflows there" \
-    in_root root "$build_path" "$environment cmake --workflow --preset release &&
-        $environment $signed_with cmake --workflow --preset windows"
-windows=$root$build_path/build/windows
-for build in release windows; do
-    for package in "$root$build_path/build/$build/"bitfacts[-_]*.deb \
-        "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip; do
-        [ -e "$package" ] || continue
-        cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
-    done
-done
-cp "$windows/"bitfacts-*-impar.exe.p7s "$dist/"
-# The CA of a throwaway certificate, for checking the signature, and a
-# rebuild's attaching it; its key is gone with the build.
-if [ -z "$signed_with" ]; then
-    cp "$windows/throwaway-certificate/ca.pem" "$dist/throwaway-code-signing-ca.pem"
-elif [ -n "$published" ] && [ -e "$published/throwaway-code-signing-ca.pem" ]; then
-    cp "$published/throwaway-code-signing-ca.pem" "$dist/"
-fi
-# No key reaches the release, the one signed with least of all.
-key=$windows/throwaway-certificate/key.pem
-[ -e "$key" ] || key=${BITFACTS_SIGNING_KEY:-}
-sh tests/key-scan.sh openssl ${key:+--key "$key"} "$dist" >&2 ||
-    { echo "build/dist holds a private key, as above." >&2; exit 1; }
+# check_previous DIR: prints the .debs of the repository in DIR, as paths in
+# it, after checking that it is one of ours as it was signed: its InRelease
+# signed by our key, its Packages the one that InRelease lists, and each .deb
+# the one that Packages lists. Refuses, in one line, what is not.
+check_previous() {
+    dir=$1
+    release=$(gpgv --keyring "$ours" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
+        echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by the release key." >&2
+        return 1
+    }
+    sum=$(printf '%s\n' "$release" | awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 }
+        sums && $3 == "main/binary-amd64/Packages" { print $1 }')
+    [ -n "$sum" ] && echo "$sum  $dir/$index" | sha256sum --quiet -c >/dev/null 2>&1 || {
+        echo "$dir is not a repository of ours as it was signed: its Packages is not the one that its InRelease lists." >&2
+        return 1
+    }
+    debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
+    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/bitfacts_[A-Za-z0-9.+~-]+_amd64\.deb' && {
+        echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
+        return 1
+    }
+    awk '/^Filename:/ { file = $2 } /^SHA256:/ { print $2 "  " file }' "$dir/$index" |
+        (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
+        echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
+        return 1
+    }
+    printf '%s\n' "$debs"
+}
 
-# The .buildinfo, in the fields and form that dpkg-genbuildinfo writes.
-deb=$(cd "$dist" && ls bitfacts_*.deb)
-version=$(dpkg-deb -f "$dist/$deb" Version)
-epoch=$(git log -1 --format=%ct "$commit")
-buildinfo=$dist/bitfacts_${version}_amd64.buildinfo
-{
+# repository OUT PREVIOUS DEB: makes in OUT the signed apt repository of DEB
+# and of the .debs of the repository PREVIOUS, if one is named. It is indexed
+# in the build root, whose tools the .buildinfo names, and signed here.
+repository() {
+    out=$1 from=$2 new=$3
+    work=$root/build/repository
+    rm -rf "$work"
+    mkdir -p "$work/pool/main/b/bitfacts"
+    if [ -n "$from" ]; then
+        debs=$(check_previous "$from") || return 1
+        for file in $debs; do
+            cp "$from/$file" "$work/$file"
+        done
+    fi
+    cp "$new" "$work/pool/main/b/bitfacts/"
+    in_root root /build "sh $build_path/scripts/apt-repository.sh /build/repository $epoch"
+    sign "$release_key" clear "$work/dists/stable/Release" "$work/dists/stable/InRelease"
+    sign "$release_key" armored "$work/dists/stable/Release" "$work/dists/stable/Release.gpg"
+    rm -rf "$out"
+    cp -r "$work" "$out"
+}
+
+# build_release: in a fresh Debian 12 root, the source archive and, from it,
+# the release and windows workflows.
+build_release() {
+    echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
+    make_root bookworm --architectures=amd64,i386 --include="$include"
+    mkdir -p "$root/build"
+    git clone --quiet --no-checkout "$PWD" "$root/build/clone"
+    git -C "$root/build/clone" checkout --quiet "$commit"
+    # Built from the archive it publishes, as anyone can build it.
+    in_root root /build "git -C clone archive --format=tar.gz --prefix=$source/ HEAD >$source.tar.gz &&
+        mkdir ${build_path#/build/} && tar -xzf $source.tar.gz -C ${build_path#/build/} --strip-components=1 &&
+        rm -rf clone"
+    environment="LANG=C.UTF-8 CI=true"
+    signing >"$root/run/signing.env" || exit 1
+    signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
+    case "$signed_with" in
+    BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=*) ;;
+    *)
+        signed_with=
+        echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."
+        ;;
+    esac
+    step "Running the release and windows workflows there" \
+        in_root root "$build_path" "$environment cmake --workflow --preset release &&
+            $environment $signed_with cmake --workflow --preset windows"
+}
+
+# collect: the packages, their records, and the source archive, into build/dist.
+collect() {
+    windows=$root$build_path/build/windows
+    for build in release windows; do
+        for package in "$root$build_path/build/$build/"bitfacts[-_]*.deb \
+            "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip; do
+            [ -e "$package" ] || continue
+            cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
+        done
+    done
+    cp "$root/build/$source.tar.gz" "$dist/"
+    cp "$windows/"bitfacts-*-impar.exe.p7s "$dist/"
+    # The CA of a throwaway certificate, for checking the signature, and a
+    # rebuild's attaching it; its key is gone with the build.
+    if [ -z "$signed_with" ]; then
+        cp "$windows/throwaway-certificate/ca.pem" "$dist/throwaway-code-signing-ca.pem"
+    elif [ -n "$published" ] && [ -e "$published/throwaway-code-signing-ca.pem" ]; then
+        cp "$published/throwaway-code-signing-ca.pem" "$dist/"
+    fi
+    [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
+}
+
+# buildinfo: the .buildinfo, in the fields and form that dpkg-genbuildinfo writes.
+buildinfo() {
     echo "Format: 1.0"
     echo "Source: bitfacts"
     echo "Binary: bitfacts"
@@ -160,43 +252,174 @@ buildinfo=$dist/bitfacts_${version}_amd64.buildinfo
     for assignment in $environment HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin; do
         echo " ${assignment%%=*}=\"${assignment#*=}\""
     done
-} >"$buildinfo"
-(cd "$dist" && ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
-remove_root
+}
+
+# sources: the deb822 stanza that adds the repository.
+sources() {
+    echo "Types: deb"
+    echo "URIs: $url"
+    echo "Suites: stable"
+    echo "Components: main"
+    echo "Architectures: amd64"
+    echo "Signed-By: /etc/apt/keyrings/bitfacts-archive-keyring.gpg"
+}
+
+# sign_sums: SHA256SUMS, of every file but itself and its signature, signed.
+sign_sums() {
+    (cd "$dist" && LC_ALL=C ls -p | grep -v / | xargs sha256sum >SHA256SUMS)
+    sign "$release_key" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
+}
+
+# no_keys: no private key reaches the release, the ones it was signed with
+# least of all, and the keyring holds the public key alone.
+no_keys() {
+    certificate_key=$windows/throwaway-certificate/key.pem
+    [ -e "$certificate_key" ] || certificate_key=${BITFACTS_SIGNING_KEY:-}
+    sh tests/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$dist" >&2 ||
+        { echo "build/dist holds a private key, as above." >&2; exit 1; }
+    ! gpg_quiet --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
+        { echo "The keyring in build/dist holds a secret key." >&2; exit 1; }
+}
+
+# prepare_proof: in $proof, the repositories that the proof serves: the
+# release's; one with an earlier version in it as well, to upgrade from,
+# made with the repository of that version as the previous one when none
+# was named; and altered copies of the release's.
+prepare_proof() {
+    proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
+    cp -r "$dist/apt" "$proof/release"
+    if [ -n "$previous" ]; then
+        cp -r "$dist/apt" "$proof/upgrade"
+        earlier=$(awk '/^Version:/ { print $2 }' "$previous/$index" | while read -r other; do
+            ! dpkg --compare-versions "$other" lt "$version" || echo "$other"
+        done | sort -V | tail -n 1)
+        [ -n "$earlier" ] || { echo "$previous has no version of bitfacts before $version." >&2; exit 1; }
+    else
+        # The same .deb, under a lower version.
+        earlier=$version~earlier
+        dpkg-deb --raw-extract "$dist/$deb" "$proof/repack"
+        sed -i "s/^Version: .*/Version: $earlier/" "$proof/repack/DEBIAN/control"
+        dpkg-deb --root-owner-group --build "$proof/repack" "$proof/bitfacts_${earlier}_amd64.deb" >/dev/null
+        repository "$proof/earlier" "" "$proof/bitfacts_${earlier}_amd64.deb"
+        repository "$proof/upgrade" "$proof/earlier" "$dist/$deb"
+    fi
+    for case in packages deb foreign-key unsigned; do
+        cp -r "$dist/apt" "$proof/$case"
+    done
+    # Packages altered, and recompressed under the names that InRelease gives.
+    cp -r "$dist/apt" "$root/build/altered"
+    in_root root /build/altered/dists/stable/main/binary-amd64 "
+        old=\$(sha256sum Packages Packages.xz | cut -d' ' -f1) &&
+        sed -i 's/^Description: .*/Description: not what was signed/' Packages &&
+        xz -9 --keep --force Packages &&
+        set -- \$old && cp Packages by-hash/SHA256/\$1 && cp Packages.xz by-hash/SHA256/\$2"
+    rm -rf "$proof/packages"
+    cp -r "$root/build/altered" "$proof/packages"
+    # One byte of the .deb changed, its size kept.
+    altered=$(ls "$proof/deb/pool/main/b/bitfacts/$deb")
+    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    foreign=$(make_key "not the bitfacts release key")
+    for mode in clear:InRelease armored:Release.gpg; do
+        sign "$foreign" "${mode%%:*}" "$proof/foreign-key/dists/stable/Release" "$proof/foreign-key/dists/stable/${mode#*:}"
+    done
+    rm "$proof/unsigned/dists/stable/InRelease" "$proof/unsigned/dists/stable/Release.gpg"
+}
+
+# try_refusals: the release command refuses, in one line, a key too weak for
+# Debian 13's apt, a key file it cannot read, and a previous repository
+# that is not ours; and leaves build/dist as it was.
+try_refusals() {
+    sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
+    ours_key=$key
+    if [ -z "$ours_key" ]; then
+        ours_key=$proof/release.key
+        gpg_quiet --export-secret-keys "$release_key" >"$ours_key"
+    fi
+    rsa2048=$(make_key "weak: RSA 2048" rsa2048)
+    sha1=$(make_key "weak: SHA-1 self-signature" ed25519 --cert-digest-algo SHA1)
+    gpg_quiet --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
+    gpg_quiet --export-secret-keys "$sha1" >"$proof/sha1.key"
+    for attempt in "--key $proof/rsa2048.key:too weak" "--key $proof/sha1.key:too weak" \
+        "--key $proof/no-such.key:cannot be read" "--key $ours_key --previous $proof/foreign-key:not a repository of ours"; do
+        # shellcheck disable=SC2086 # the option and its value, one word each
+        if sh scripts/release.sh ${attempt%%:*} >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+            echo "release.sh ${attempt%%:*} does not refuse." >&2
+            exit 1
+        fi
+        [ "$(grep -c . "$proof/refusal.err")" = 1 ] && grep -q "${attempt#*:}" "$proof/refusal.err" || {
+            echo "release.sh ${attempt%%:*} does not refuse in one line that says \"${attempt#*:}\":" >&2
+            cat "$proof/refusal.err" >&2
+            exit 1
+        }
+    done
+    [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
+        { echo "A refused run changed build/dist." >&2; exit 1; }
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, and a repository signed by another key as the previous one."
+}
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "release.sh makes and enters root file systems: run it as root." >&2
+    exit 1
+fi
+if [ -n "$(git status --porcelain)" ]; then
+    echo "There are uncommitted changes: a release is made of a commit alone." >&2
+    exit 1
+fi
+install_missing build bare release || exit 1
+open_release_key "$key" "$passphrase" || exit 1
+# Ours: signed by this key, or, in a rebuild, by the one that signed the
+# release, whose repository is the previous one.
+export_keyring "$release_key" "$key_home/release"
+ours=$key_home/release.gpg
+if [ -n "$published" ]; then
+    ours=$published.new/bitfacts-archive-keyring.gpg
+    previous=$published.new/apt
+fi
+[ -z "$previous" ] || check_previous "$previous" >/dev/null || exit 1
+# The commit, once: a commit made while the release is built is not in it.
+commit=$(git rev-parse HEAD)
+version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(bitfacts VERSION \([^ ]*\) .*/\1/p')
+source=bitfacts-$version
+deb=bitfacts_${version}_amd64.deb
+binaries=bitfacts-$version-Linux-x86_64.tar.gz
+epoch=$(git log -1 --format=%ct "$commit")
 if [ $# -gt 0 ]; then
-    printf '%s\n' "$earlier" | diff -u - "$buildinfo" >&2 ||
-        { echo "This rebuild differs from $1." >&2; exit 1; }
-    echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages."
+    include=$(printf '%s\n' "$earlier_buildinfo" |
+        sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
+    [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
+else
+    include=$(packages_of build test windows repository | tr ' ' ',')
+fi
+rm -rf "$dist" build/published
+mkdir -p "$dist"
+if [ -n "$published" ]; then
+    mv "$published.new" "$published"
+    ours=$published/bitfacts-archive-keyring.gpg
+    previous=$published/apt
 fi
 
-# try_release RELEASE: installs and runs the release on a fresh RELEASE root.
-try_release() {
-    make_root "$1" --include=lintian
-    mkdir "$root/tmp/dist"
-    cp "$dist"/* "$root/tmp/dist/"
-    step "Installing the .deb with apt" \
-        in_root root /tmp/dist "apt-get install -y --no-install-recommends ./$deb"
-    in_root root /tmp "mkdir tgz && tar -xzf dist/bitfacts-*.tar.gz -C tgz --strip-components=1"
-    for program in /usr/bin/ones_tally /usr/bin/impar /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar; do
-        case $program in
-        */ones_tally) expected='3\n3' ;;
-        *) expected=Impar ;;
-        esac
-        in_root root /tmp "$program >/tmp/out 2>/tmp/err" ||
-            { echo "$program failed on $1." >&2; return 1; }
-        printf "$expected" | cmp -s - "$root/tmp/out" && [ ! -s "$root/tmp/err" ] ||
-            { echo "$program wrote what it should not on $1:" >&2; cat "$root/tmp/out" "$root/tmp/err" >&2; return 1; }
-    done
-    # The tags go to standard output; standard error has lintian's word on
-    # running as root.
-    tags=$(in_root root /tmp/dist "lintian -I --no-override $deb 2>/dev/null")
-    [ -z "$tags" ] || { echo "lintian on $1 says of $deb:" >&2; echo "$tags" >&2; return 1; }
-    echo "On $1, the .deb installs and lintian finds nothing to say, and both programs work, installed and from the .tar.gz."
-    remove_root
-}
+build_release
+collect
+repository "$dist/apt" "$previous" "$dist/$deb"
+sources >"$dist/bitfacts.sources"
+export_keyring "$release_key" "$dist/bitfacts-archive-keyring"
+buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
+sign_sums
+no_keys
+prepare_proof
+remove_root
+if [ $# -gt 0 ]; then
+    printf '%s\n' "$earlier_buildinfo" | diff -u - "$dist/bitfacts_${version}_amd64.buildinfo" >&2 ||
+        { echo "This rebuild differs from $1." >&2; exit 1; }
+    diff -r --exclude=InRelease --exclude=Release.gpg "$published/apt" "$dist/apt" >&2 ||
+        { echo "This rebuild's repository differs from that of $1." >&2; exit 1; }
+    echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages and source archive, and its repository but for the signatures."
+fi
+
+serve
 try_release bookworm
 try_release trixie
-
+try_refusals
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'

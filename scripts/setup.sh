@@ -30,6 +30,10 @@ packages_of() {
         # What makes a bare Debian root to try the README's commands or
         # build a release in, and checks that no key reaches a release.
         bare) echo mmdebstrap openssl ;;
+        # What signs a release with its OpenPGP key and checks what it
+        # signed; and what indexes its apt repository, in the build root.
+        release) echo gpg gpg-agent gpgv ;;
+        repository) echo apt-utils xz-utils ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;
         esac
     done

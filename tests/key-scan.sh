@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: MIT
 
 # Fails when a file in the named folders holds a private key: one in PEM of
-# any kind, one in DER as OpenSSL reads it, or the key of KEYFILE, whose
+# any kind or in OpenPGP's armour, one in DER as OpenSSL reads it, or the key of KEYFILE, whose
 # text is looked for in every file.
 #
 # usage: key-scan.sh OPENSSL [--key KEYFILE] FOLDER...
@@ -18,7 +18,7 @@ if [ "$1" = --key ]; then
     shift 2
 fi
 found=$(find "$@" -type f | LC_ALL=C sort | while read -r file; do
-    if grep -qE -- '-----BEGIN ([A-Z0-9]+ )*PRIVATE KEY-----' "$file" ||
+    if grep -qE -- '-----BEGIN ([A-Z0-9]+ )*PRIVATE KEY( BLOCK)?-----' "$file" ||
         { [ -n "$key" ] && grep -qF -- "$key" "$file"; } ||
         "$openssl" pkey -inform DER -in "$file" -noout 2>/dev/null; then
         echo "$file"

@@ -1,0 +1,146 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Sourced by release.sh, after debian-root.sh: proves a release in build/dist
+# where users take it, on fresh Debian roots, with the repositories that
+# release.sh put in $proof: release (the one published), upgrade (with an
+# earlier version in it), and altered copies of release that apt must refuse.
+#
+#   serve               serves $proof over HTTP, on 127.0.0.1 only
+#   try_release RELEASE checks the signed sums and adds the repository on a
+#                       fresh RELEASE root as a user would, refuses each
+#                       altered copy, installs, runs and upgrades
+#   stop_serving
+
+# What apt says when it refuses each altered copy.
+refusals="packages:Hash Sum mismatch
+deb:Hash Sum mismatch
+foreign-key:NO_PUBKEY
+unsigned:is not signed"
+
+serve() {
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >"$proof.server" 2>&1 &
+    server=$!
+    for attempt in $(seq 50); do
+        port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$proof.server")
+        [ -z "$port" ] || return 0
+        sleep 0.2
+    done
+    echo "The HTTP server for the proof did not start:" >&2
+    cat "$proof.server" >&2
+    return 1
+}
+
+stop_serving() {
+    [ -z "${server:-}" ] || kill "$server" 2>/dev/null || true
+    server=
+    rm -f "$proof.server"
+}
+
+# use_repository NAME: points the root's apt at the repository NAME, with the
+# bitfacts.sources of the release and its address.
+use_repository() {
+    sed "s|^URIs: .*|URIs: http://127.0.0.1:$port/$1/|" "$dist/bitfacts.sources" \
+        >"$root/etc/apt/sources.list.d/bitfacts.sources"
+}
+
+# check_sums: gpgv and sqv take the signature of SHA256SUMS and refuse it for
+# a copy with one byte changed, and sha256sum checks the files.
+check_sums() {
+    in_root root /tmp/dist "sed '1s/^./X/' SHA256SUMS >/tmp/SHA256SUMS.altered" || return 1
+    for verifier in gpgv sqv; do
+        in_root root /tmp/dist "$verifier --keyring ./bitfacts-archive-keyring.gpg SHA256SUMS.sig SHA256SUMS" \
+            >/dev/null 2>&1 || { echo "$verifier refuses the signature of SHA256SUMS on $release." >&2; return 1; }
+        ! in_root root /tmp/dist "$verifier --keyring ./bitfacts-archive-keyring.gpg SHA256SUMS.sig /tmp/SHA256SUMS.altered" \
+            >/dev/null 2>&1 || { echo "$verifier takes the signature of SHA256SUMS for an altered copy on $release." >&2; return 1; }
+    done
+    in_root root /tmp/dist "sha256sum --quiet -c SHA256SUMS" || return 1
+}
+
+# refuse CASE MESSAGE: apt refuses to install from the altered copy CASE,
+# saying MESSAGE, and nothing is installed.
+refuse() {
+    use_repository "$1"
+    if in_root root /tmp "{ apt-get update && apt-get install -y --no-install-recommends bitfacts; } >/tmp/apt.out 2>&1"; then
+        echo "apt installs bitfacts from the repository altered so: $1, on $release." >&2
+        return 1
+    fi
+    grep -q "$2" "$root/tmp/apt.out" || {
+        echo "apt refuses the repository altered so: $1, on $release, but does not say \"$2\":" >&2
+        cat "$root/tmp/apt.out" >&2
+        return 1
+    }
+    ! in_root root /tmp "dpkg-query -W bitfacts >/dev/null 2>&1" ||
+        { echo "bitfacts is installed after apt refused the repository altered so: $1." >&2; return 1; }
+}
+
+# update: apt-get update, which must say nothing amiss; and on Debian 13,
+# apt --audit update, which must say nothing of our source.
+update() {
+    in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" &&
+        ! grep -E '^(W|E|N):' "$root/tmp/apt.out" >&2 || {
+        echo "apt-get update on $release is not silent about the repository:" >&2
+        cat "$root/tmp/apt.out" >&2
+        return 1
+    }
+    [ "$release" = bookworm ] && return 0
+    in_root root /tmp "apt --audit update >/tmp/apt.out 2>&1" &&
+        ! grep -E "^(W|E|N|Audit):.*(127\\.0\\.0\\.1|bitfacts)" "$root/tmp/apt.out" >&2 ||
+        { echo "apt --audit update on $release has this to say of the repository:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
+}
+
+installed() {
+    [ "$(in_root root /tmp "dpkg-query -W -f '\${Version}' bitfacts")" = "$1" ] ||
+        { echo "bitfacts $1 is not what is installed on $release." >&2; return 1; }
+}
+
+# run_programs: both programs, from /usr/bin and from the unpacked .tar.gz.
+run_programs() {
+    for program in /usr/bin/ones_tally /usr/bin/impar /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar; do
+        case $program in
+        */ones_tally) expected='3\n3' ;;
+        *) expected=Impar ;;
+        esac
+        in_root root /tmp "$program >/tmp/out 2>/tmp/err" ||
+            { echo "$program failed on $release." >&2; return 1; }
+        printf "$expected" | cmp -s - "$root/tmp/out" && [ ! -s "$root/tmp/err" ] ||
+            { echo "$program wrote what it should not on $release:" >&2; cat "$root/tmp/out" "$root/tmp/err" >&2; return 1; }
+    done
+}
+
+try_release() {
+    release=$1
+    make_root "$release" --include=lintian,gpgv,sqv
+    mkdir "$root/tmp/dist" "$root/tmp/tgz" "$root/etc/apt/keyrings"
+    find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
+    tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
+    check_sums
+    echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
+    cp "$dist/bitfacts-archive-keyring.gpg" "$root/etc/apt/keyrings/"
+    printf '%s\n' "$refusals" | while IFS=: read -r case message; do
+        refuse "$case" "$message" || exit 1
+    done
+    echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
+    use_repository release
+    update
+    in_root root /tmp "apt-get install -y --no-install-recommends bitfacts >/tmp/apt.out 2>&1" ||
+        { cat "$root/tmp/apt.out" >&2; return 1; }
+    installed "$version"
+    run_programs
+    # The tags go to standard output; standard error has lintian's word on
+    # running as root.
+    tags=$(in_root root /tmp/dist "lintian -I --no-override $deb 2>/dev/null")
+    [ -z "$tags" ] || { echo "lintian on $release says of $deb:" >&2; echo "$tags" >&2; return 1; }
+    echo "On $release, apt adds the repository without a word and installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say."
+    in_root root /tmp "apt-get purge -y bitfacts >/tmp/apt.out 2>&1"
+    use_repository upgrade
+    update
+    in_root root /tmp "apt-get install -y --no-install-recommends bitfacts=$earlier >/tmp/apt.out 2>&1" ||
+        { cat "$root/tmp/apt.out" >&2; return 1; }
+    installed "$earlier"
+    in_root root /tmp "apt-get upgrade -y >/tmp/apt.out 2>&1" || { cat "$root/tmp/apt.out" >&2; return 1; }
+    installed "$version"
+    run_programs
+    echo "On $release, apt upgrades bitfacts $earlier to $version."
+    remove_root
+}
