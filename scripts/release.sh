@@ -80,9 +80,11 @@ if [ $# -gt 0 ]; then
     rm -rf "$published.new"
     mkdir -p "$published.new"
     for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/throwaway-code-signing-ca.pem \
-        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt; do
+        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt \
+        "$(dirname "$1")"/bitfacts.sources; do
         [ ! -e "$file" ] || cp -r "$file" "$published.new/"
     done
+    url=$(sed -n 's/^URIs: //p' "$published.new/bitfacts.sources" 2>/dev/null || echo "$url")
 fi
 cd "$(dirname "$0")/.."
 . scripts/setup.sh

@@ -7,8 +7,9 @@
 # time zone UTC+14: sources that are not a git checkout are dated by the
 # CHANGELOG.md entry of the version (and two such builds, in folders of
 # different names, give the same packages); a git checkout, and an archive
-# that git archive made of it, by the last commit; and a SOURCE_DATE_EPOCH
-# set in the environment wins over all.
+# that git archive made of it, by the last commit, as are copies of sources
+# that are such an archive; and a SOURCE_DATE_EPOCH set in the environment
+# wins over all.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -69,13 +70,21 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
 entry=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\$/\1/p" "$src/CHANGELOG.md")
-changelog=$(utc 'datetime.datetime.strptime(value, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)' "$entry")
+plain=$(utc 'datetime.datetime.strptime(value, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)' "$entry")
+plain_date="the CHANGELOG.md date of $version, $entry, at midnight UTC"
+# Sources that git archive made carry their commit's time, which tar gave
+# every file as it unpacked them: a copy of them is dated by it.
+# shellcheck disable=SC2016 # git's placeholder, as written
+if ! grep -qF '$Format:%ct$' "$src/cmake/packaging.cmake"; then
+    plain=$(stat -c %Y "$src/CMakeLists.txt")
+    plain_date="the time of the commit that git archive made the sources of, $(date -u -d "@$plain")"
+fi
 build "$work/one/bitfacts" "" "$@"
 build "$work/two/sources" "" "$@"
 for package in $packages; do
     cmp "$work/one/bitfacts/build/$package" "$work/two/sources/build/$package" || status=1
 done
-expect "$work/one/bitfacts" "$changelog" "the CHANGELOG.md date of $version, $entry, at midnight UTC"
+expect "$work/one/bitfacts" "$plain" "$plain_date"
 
 if [ -e "$src/.git" ]; then
     committed=$(git -C "$src" log -1 --format=%cI)
