@@ -33,7 +33,7 @@ close_release_key() {
 }
 
 make_key() {
-    name=$1 algorithm=${2:-ed25519}
+    local name=$1 algorithm=${2:-ed25519}
     shift $(($# < 2 ? $# : 2))
     gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" sign never 2>/dev/null || return 1
     gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }'
@@ -54,7 +54,7 @@ too_weak() {
 }
 
 open_release_key() {
-    file=$1 passphrase=$2
+    local file=$1 passphrase=$2 secret weak pass
     key_home=$(mktemp -d "${TMPDIR:-/tmp}/release-key.XXXXXX")
     if [ -z "$file" ]; then
         echo "No release key is named (--key or BITFACTS_RELEASE_KEY): the release is signed with a throwaway key, made for this run."
@@ -82,7 +82,7 @@ open_release_key() {
 }
 
 sign() {
-    key=$1 mode=$2 file=$3 out=$4
+    local key=$1 mode=$2 file=$3 out=$4
     set -- --digest-algo SHA512 --local-user "$key" --output "$out"
     [ "$key" != "${release_key:-}" ] || [ -z "${release_passphrase:-}" ] ||
         set -- "$@" --pinentry-mode loopback --passphrase-file "$release_passphrase"

@@ -137,7 +137,7 @@ signing() {
 # signed by our key, its Packages the one that InRelease lists, and each .deb
 # the one that Packages lists. Refuses, in one line, what is not.
 check_previous() {
-    dir=$1
+    local dir=$1 release sum debs
     release=$(gpgv --keyring "$ours" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by the release key." >&2
         return 1
@@ -165,8 +165,7 @@ check_previous() {
 # and of the .debs of the repository PREVIOUS, if one is named. It is indexed
 # in the build root, whose tools the .buildinfo names, and signed here.
 repository() {
-    out=$1 from=$2 new=$3
-    work=$root/build/repository
+    local out=$1 from=$2 new=$3 work=$root/build/repository debs file
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
     if [ -n "$from" ]; then
