@@ -21,8 +21,10 @@
 #                       to OUT.asc, in ASCII armour
 #   close_release_key   ends gpg's agent and removes its home
 
+# gpg's agent outlives the call: it must not hold the lock on the roots' apt
+# cache (fd 9).
 gpg_quiet() {
-    gpg --homedir "$key_home" --batch --quiet --no-tty --no-auto-check-trustdb "$@"
+    gpg --homedir "$key_home" --batch --quiet --no-tty --no-auto-check-trustdb "$@" 9>&-
 }
 
 close_release_key() {

@@ -12,14 +12,16 @@
 #                       altered copy, installs, runs and upgrades
 #   stop_serving
 
-# What apt says when it refuses each altered copy.
+# What apt says when it refuses each altered copy (a pattern for grep -E):
+# gpgv, on Debian 12, and sqv, on 13, name a missing key differently.
 refusals="packages:Hash Sum mismatch
 deb:Hash Sum mismatch
-foreign-key:NO_PUBKEY
+foreign-key:NO_PUBKEY|Missing key
 unsigned:is not signed"
 
 serve() {
-    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >"$proof.server" 2>&1 &
+    # Not holding the lock on the apt cache (fd 9) that the roots take turns at.
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >"$proof.server" 2>&1 9>&- &
     server=$!
     for attempt in $(seq 50); do
         port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$proof.server")
@@ -65,7 +67,7 @@ refuse() {
         echo "apt installs bitfacts from the repository altered so: $1, on $release." >&2
         return 1
     fi
-    grep -q "$2" "$root/tmp/apt.out" || {
+    grep -qE "$2" "$root/tmp/apt.out" || {
         echo "apt refuses the repository altered so: $1, on $release, but does not say \"$2\":" >&2
         cat "$root/tmp/apt.out" >&2
         return 1
