@@ -113,7 +113,7 @@ run_programs() {
 try_release() {
     release=$1
     make_root "$release" --include=lintian,gpgv,sqv
-    mkdir "$root/tmp/dist" "$root/tmp/tgz" "$root/etc/apt/keyrings"
+    mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/etc/apt/keyrings"
     find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
     check_sums

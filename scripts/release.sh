@@ -267,7 +267,7 @@ sources() {
 
 # sign_sums: SHA256SUMS, of every file but itself and its signature, signed.
 sign_sums() {
-    (cd "$dist" && LC_ALL=C ls -p | grep -v / | xargs sha256sum >SHA256SUMS)
+    (cd "$dist" && LC_ALL=C ls -p | grep -v / | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
     sign "$release_key" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 }
 
