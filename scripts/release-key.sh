@@ -52,7 +52,11 @@ too_weak() {
         }'
     # OpenPGP's digest numbers: 8, 9 and 10 are SHA-256, -384 and -512.
     gpg_quiet --list-packets "$1" 2>/dev/null | awk '
-        /digest algo/ { sub(/,.*/, ""); if ($3 !~ /^(8|9|10)$/) { print "a signature over digest " $3 " (SHA-1 is 2)"; exit } }'
+        BEGIN { name[1] = "MD5"; name[2] = "SHA-1"; name[3] = "RIPEMD-160"; name[11] = "SHA-224" }
+        /digest algo/ {
+            sub(/,.*/, "")
+            if ($3 !~ /^(8|9|10)$/) { print "a signature over " ($3 in name ? name[$3] : "digest " $3); exit }
+        }'
 }
 
 open_release_key() {

@@ -13,9 +13,10 @@
 #   stop_serving
 
 # What apt says when it refuses each altered copy (a pattern for grep -E):
-# gpgv, on Debian 12, and sqv, on 13, name a missing key differently.
-refusals="packages:Hash Sum mismatch
-deb:Hash Sum mismatch
+# an altered file is refused for its size or for its hash, and gpgv, on
+# Debian 12, and sqv, on 13, name a missing key differently.
+refusals="packages:Hash Sum mismatch|unexpected size
+deb:Hash Sum mismatch|unexpected size
 foreign-key:NO_PUBKEY|Missing key
 unsigned:is not signed"
 
@@ -80,14 +81,14 @@ refuse() {
 # apt --audit update, which must say nothing of our source.
 update() {
     in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" &&
-        ! grep -E '^(W|E|N):' "$root/tmp/apt.out" >&2 || {
+        ! grep -E '^(W|E|N|Warning|Error|Notice):' "$root/tmp/apt.out" >&2 || {
         echo "apt-get update on $release is not silent about the repository:" >&2
         cat "$root/tmp/apt.out" >&2
         return 1
     }
     [ "$release" = bookworm ] && return 0
     in_root root /tmp "apt --audit update >/tmp/apt.out 2>&1" &&
-        ! grep -E "^(W|E|N|Audit):.*(127\\.0\\.0\\.1|bitfacts)" "$root/tmp/apt.out" >&2 ||
+        ! grep -E "^(W|E|N|Warning|Error|Notice|Audit):.*(127\\.0\\.0\\.1|bitfacts)" "$root/tmp/apt.out" >&2 ||
         { echo "apt --audit update on $release has this to say of the repository:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
 
