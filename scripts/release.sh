@@ -99,10 +99,13 @@ index=dists/stable/main/binary-amd64/Packages
 # Where the release is built, in the build root: what the .buildinfo names.
 build_path=/build/bitfacts
 
+# The roots' shared cache keeps no .deb of ours: the next proof downloads
+# its own.
 cleanup() {
     stop_serving
     close_release_key
     [ -z "$proof" ] || rm -rf "$proof"
+    rm -f "$apt_cache"/bitfacts_*.deb
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
