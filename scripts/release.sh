@@ -122,6 +122,7 @@ signing() {
         echo "BITFACTS_SIGNING_PUBLISHED=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
         names=CA
         if [ -e "$published/throwaway-code-signing-ca.pem" ]; then
+            cp "$published/throwaway-code-signing-ca.pem" "$root/run/signing/"
             echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
             names=
         fi
