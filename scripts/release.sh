@@ -287,18 +287,21 @@ no_keys() {
 }
 
 # prepare_proof: in $proof, the repositories that the proof serves: the
-# release's; one with an earlier version in it as well, to upgrade from,
-# made with the repository of that version as the previous one when none
-# was named; and altered copies of the release's.
+# release's; one with an earlier version in it as well, to upgrade from:
+# the release's, when the previous repository had one, and otherwise one
+# made with the repository of such a version as the previous one; and
+# altered copies of the release's.
 prepare_proof() {
     proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
     cp -r "$dist/apt" "$proof/release"
+    earlier=
     if [ -n "$previous" ]; then
-        cp -r "$dist/apt" "$proof/upgrade"
         earlier=$(awk '/^Version:/ { print $2 }' "$previous/$index" | while read -r other; do
             ! dpkg --compare-versions "$other" lt "$version" || echo "$other"
         done | sort -V | tail -n 1)
-        [ -n "$earlier" ] || { echo "$previous has no version of bitfacts before $version." >&2; exit 1; }
+    fi
+    if [ -n "$earlier" ]; then
+        cp -r "$dist/apt" "$proof/upgrade"
     else
         # The same .deb, under a lower version.
         earlier=$version~earlier
