@@ -1,16 +1,19 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 
-# Sourced by release.sh, after debian-root.sh: proves a release in build/dist
-# where users take it, on fresh Debian roots, with the repositories that
-# release.sh put in $proof: release (the one published), upgrade (with an
-# earlier version in it), and altered copies of release that apt must refuse.
+# Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
+# release in build/dist where users take it, on fresh Debian roots, with the
+# repositories in $proof: release (the one published), upgrade (with an
+# earlier version in it), and altered copies of release that apt must
+# refuse; and that the release command refuses bad input.
 #
+#   prepare_proof       makes those repositories, while the build root stands
 #   serve               serves $proof over HTTP, on 127.0.0.1 only
 #   try_release RELEASE checks the signed sums and adds the repository on a
 #                       fresh RELEASE root as a user would, refuses each
 #                       altered copy, installs, runs and upgrades
 #   stop_serving
+#   try_refusals        runs the release command on bad input
 
 # What apt says when it refuses each altered copy (a pattern for grep -E):
 # an altered file is refused for its size or for its hash, and gpgv, on
@@ -146,4 +149,83 @@ try_release() {
     run_programs
     echo "On $release, apt upgrades bitfacts $earlier to $version."
     remove_root
+}
+
+# prepare_proof: in $proof, the repositories that the proof serves: the
+# release's; one with an earlier version in it as well, to upgrade from:
+# the release's, when the previous repository had one, and otherwise one
+# made with the repository of such a version as the previous one; and
+# altered copies of the release's.
+prepare_proof() {
+    proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
+    cp -r "$dist/apt" "$proof/release"
+    earlier=
+    if [ -n "$previous" ]; then
+        earlier=$(awk '/^Version:/ { print $2 }' "$previous/$index" | while read -r other; do
+            ! dpkg --compare-versions "$other" lt "$version" || echo "$other"
+        done | sort -V | tail -n 1)
+    fi
+    if [ -n "$earlier" ]; then
+        cp -r "$dist/apt" "$proof/upgrade"
+    else
+        # The same .deb, under a lower version.
+        earlier=$version~earlier
+        dpkg-deb --raw-extract "$dist/$deb" "$proof/repack"
+        sed -i "s/^Version: .*/Version: $earlier/" "$proof/repack/DEBIAN/control"
+        dpkg-deb --root-owner-group --build "$proof/repack" "$proof/bitfacts_${earlier}_amd64.deb" >/dev/null
+        repository "$proof/earlier" "" "$proof/bitfacts_${earlier}_amd64.deb"
+        repository "$proof/upgrade" "$proof/earlier" "$dist/$deb"
+    fi
+    for case in deb foreign-key unsigned; do
+        cp -r "$dist/apt" "$proof/$case"
+    done
+    # Packages altered, and recompressed under the names that InRelease
+    # gives, in the build root, which has xz.
+    cp -r "$dist/apt" "$root/build/altered"
+    in_root root /build/altered/dists/stable/main/binary-amd64 "
+        old=\$(sha256sum Packages Packages.xz | cut -d' ' -f1) &&
+        sed -i 's/^Description: .*/Description: not what was signed/' Packages &&
+        xz -9 --keep --force Packages &&
+        set -- \$old && cp Packages by-hash/SHA256/\$1 && cp Packages.xz by-hash/SHA256/\$2"
+    cp -r "$root/build/altered" "$proof/packages"
+    # One byte of the .deb changed, its size kept.
+    altered=$proof/deb/pool/main/b/bitfacts/$deb
+    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    foreign=$(make_key "not the bitfacts release key")
+    for mode in clear:InRelease armored:Release.gpg; do
+        sign "$foreign" "${mode%%:*}" "$proof/foreign-key/dists/stable/Release" "$proof/foreign-key/dists/stable/${mode#*:}"
+    done
+    rm "$proof/unsigned/dists/stable/InRelease" "$proof/unsigned/dists/stable/Release.gpg"
+}
+
+# try_refusals: the release command refuses, in one line, a key too weak for
+# Debian 13's apt, a key file it cannot read, and a previous repository
+# that is not ours; and leaves build/dist as it was.
+try_refusals() {
+    sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
+    ours_key=$key
+    if [ -z "$ours_key" ]; then
+        ours_key=$proof/release.key
+        gpg_quiet --export-secret-keys "$release_key" >"$ours_key"
+    fi
+    rsa2048=$(make_key "weak: RSA 2048" rsa2048)
+    sha1=$(make_key "weak: SHA-1 self-signature" ed25519 --cert-digest-algo SHA1)
+    gpg_quiet --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
+    gpg_quiet --export-secret-keys "$sha1" >"$proof/sha1.key"
+    for attempt in "--key $proof/rsa2048.key:too weak" "--key $proof/sha1.key:too weak" \
+        "--key $proof/no-such.key:cannot be read" "--key $ours_key --previous $proof/foreign-key:not a repository of ours"; do
+        # shellcheck disable=SC2086 # the option and its value, one word each
+        if sh scripts/release.sh ${attempt%%:*} >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+            echo "release.sh ${attempt%%:*} does not refuse." >&2
+            exit 1
+        fi
+        [ "$(grep -c . "$proof/refusal.err")" = 1 ] && grep -q "${attempt#*:}" "$proof/refusal.err" || {
+            echo "release.sh ${attempt%%:*} does not refuse in one line that says \"${attempt#*:}\":" >&2
+            cat "$proof/refusal.err" >&2
+            exit 1
+        }
+    done
+    [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
+        { echo "A refused run changed build/dist." >&2; exit 1; }
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, and a repository signed by another key as the previous one."
 }
