@@ -173,8 +173,8 @@ prepare_proof() {
         dpkg-deb --raw-extract "$dist/$deb" "$proof/repack"
         sed -i "s/^Version: .*/Version: $earlier/" "$proof/repack/DEBIAN/control"
         dpkg-deb --root-owner-group --build "$proof/repack" "$proof/bitfacts_${earlier}_amd64.deb" >/dev/null
-        repository "$proof/earlier" "" "$proof/bitfacts_${earlier}_amd64.deb"
-        repository "$proof/upgrade" "$proof/earlier" "$dist/$deb"
+        repository "$proof/earlier" "$proof/bitfacts_${earlier}_amd64.deb"
+        repository "$proof/upgrade" "$dist/$deb" "$proof/earlier" "$key_home/release.gpg"
     fi
     for case in deb foreign-key unsigned; do
         cp -r "$dist/apt" "$proof/$case"

@@ -136,13 +136,14 @@ signing() {
     done
 }
 
-# check_previous DIR: prints the .debs of the repository in DIR, as paths in
-# it, after checking that it is one of ours as it was signed: its InRelease
-# signed by our key, its Packages the one that InRelease lists, and each .deb
-# the one that Packages lists. Refuses, in one line, what is not.
+# check_previous DIR KEYRING: prints the .debs of the repository in DIR, as
+# paths in it, after checking that it is one of ours as it was signed: its
+# InRelease signed by the key in KEYRING, its Packages the one that InRelease
+# lists, and each .deb the one that Packages lists. Refuses, in one line,
+# what is not.
 check_previous() {
-    local dir=$1 release sum debs
-    release=$(gpgv --keyring "$ours" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
+    local dir=$1 keyring=$2 release sum debs
+    release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by the release key." >&2
         return 1
     }
@@ -165,15 +166,16 @@ check_previous() {
     printf '%s\n' "$debs"
 }
 
-# repository OUT PREVIOUS DEB: makes in OUT the signed apt repository of DEB
-# and of the .debs of the repository PREVIOUS, if one is named. It is indexed
-# in the build root, whose tools the .buildinfo names, and signed here.
+# repository OUT DEB [PREVIOUS KEYRING]: makes in OUT the signed apt
+# repository of DEB and of the .debs of the repository PREVIOUS, which the
+# key in KEYRING signed. It is indexed in the build root, whose tools the
+# .buildinfo names, and signed here.
 repository() {
-    local out=$1 from=$2 new=$3 work=$root/build/repository debs file
+    local out=$1 new=$2 from=${3:-} keyring=${4:-} work=$root/build/repository debs file
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
     if [ -n "$from" ]; then
-        debs=$(check_previous "$from") || return 1
+        debs=$(check_previous "$from" "$keyring") || return 1
         for file in $debs; do
             cp "$from/$file" "$work/$file"
         done
@@ -304,7 +306,7 @@ if [ -n "$published" ]; then
     ours=$published.new/bitfacts-archive-keyring.gpg
     previous=$published.new/apt
 fi
-[ -z "$previous" ] || check_previous "$previous" >/dev/null || exit 1
+[ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
 # The commit, once: a commit made while the release is built is not in it.
 commit=$(git rev-parse HEAD)
 version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(bitfacts VERSION \([^ ]*\) .*/\1/p')
@@ -329,7 +331,7 @@ fi
 
 build_release
 collect
-repository "$dist/apt" "$previous" "$dist/$deb"
+repository "$dist/apt" "$dist/$deb" "$previous" "$ours"
 sources >"$dist/bitfacts.sources"
 export_keyring "$release_key" "$dist/bitfacts-archive-keyring"
 buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
