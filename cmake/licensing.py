@@ -12,9 +12,14 @@ notices OUT OBJDUMP LICENSE PROGRAM MAP [PROGRAM MAP...]
     a machine-readable copyright file for the .deb (copyright), and the
     record that "sbom" reads (components.json).
 
+copyright LICENSE OUT
+    Writes into OUT the machine-readable copyright file of a package that
+    carries our files alone.
+
 sbom COMPONENTS PACKAGE ROOT PREFIX NAME VERSION EPOCH OUT [SIGNING SIGNATURE]
     Writes an SPDX 2.3 document, in JSON, for PACKAGE, whose files are those
-    below ROOT, named in it with PREFIX before them. A program that SIGNING
+    below ROOT, named in it with PREFIX before them. COMPONENTS is the record
+    that "notices" writes, or an empty one, {"static": [], "dynamic": []}. A program that SIGNING
     holds as it was before it was signed (PROGRAM.unsigned) is signed: its
     entry names the checksum of that and SIGNATURE, its published signature.
 """
@@ -41,6 +46,8 @@ COMMON_LICENCES = {
     "LGPL-2.1+": "/usr/share/common-licenses/LGPL-2.1",
     "GPL-3+ with GCC-exception-3.1": "/usr/share/common-licenses/GPL-3",
 }
+# Every package is ours, whatever its name.
+PROJECT = "bitfacts"
 ARCHIVE_MEMBER = re.compile(r"^(/\S+\.a)\((.+)\)")
 
 
@@ -127,7 +134,7 @@ def debian_copyright(static, licence_file):
     carried = ", ".join(f"{p['package']} {p['version']} ({', '.join(p['files'])})" for p in static)
     licences = " and ".join(["Expat"] + sorted({p["dep5"] for p in static}))
     out = ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
-           "Upstream-Name: bitfacts", "",
+           f"Upstream-Name: {PROJECT}", "",
            "Files: *", f"Copyright: {holder}", "License: Expat", ""]
     if static:
         comment = ("The programs also carry code of these packages, linked in statically: "
@@ -166,10 +173,10 @@ def sbom(components, package, root, prefix, name, version, epoch, out, signing=N
         "dataLicense": "CC0-1.0",
         "SPDXID": "SPDXRef-DOCUMENT",
         "name": package_file,
-        "documentNamespace": f"https://{name}.example/spdx/{package_file}-{version}-{epoch}",
+        "documentNamespace": f"https://{PROJECT}.example/spdx/{package_file}-{version}-{epoch}",
         "creationInfo": {"created": created.strftime("%Y-%m-%dT%H:%M:%SZ"),
-                         "creators": [f"Organization: The {name} authors",
-                                      f"Tool: {name}-licensing.py"]},
+                         "creators": [f"Organization: The {PROJECT} authors",
+                                      f"Tool: {PROJECT}-licensing.py"]},
         "packages": [], "files": [], "relationships": [],
         "documentDescribes": [main_id],
     }
@@ -248,7 +255,7 @@ def sbom(components, package, root, prefix, name, version, epoch, out, signing=N
     verification = hashlib.sha1("".join(sorted(sha1s)).encode()).hexdigest()
     doc["packages"].insert(0, {
         "SPDXID": main_id, "name": name, "versionInfo": version, "packageFileName": package_file,
-        "supplier": f"Organization: The {name} authors", "downloadLocation": "NOASSERTION",
+        "supplier": f"Organization: The {PROJECT} authors", "downloadLocation": "NOASSERTION",
         "filesAnalyzed": True, "packageVerificationCode": {"packageVerificationCodeValue": verification},
         "checksums": [{"algorithm": a, "checksumValue": v} for a, v in checksums(package).items()],
         "licenseConcluded": "MIT", "licenseDeclared": "MIT", "copyrightText": "NOASSERTION",
@@ -261,8 +268,14 @@ def sbom(components, package, root, prefix, name, version, epoch, out, signing=N
         f.write("\n")
 
 
+def own_copyright(licence_file, out):
+    with open(out, "w", encoding="utf-8") as f:
+        f.write(debian_copyright([], licence_file))
+
+
 if __name__ == "__main__":
-    command = {"notices": notices, "sbom": sbom}.get(sys.argv[1] if len(sys.argv) > 1 else "")
+    commands = {"notices": notices, "copyright": own_copyright, "sbom": sbom}
+    command = commands.get(sys.argv[1] if len(sys.argv) > 1 else "")
     if command is None:
         sys.exit(__doc__)
     command(*sys.argv[2:])

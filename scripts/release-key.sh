@@ -1,24 +1,27 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 
-# Sourced by release.sh: the OpenPGP key that signs a release, held by gpg in
+# Sourced by release.sh: the OpenPGP keys that sign a release, held by gpg in
 # a home of its own that lives only while the script runs.
 #
-#   open_release_key FILE [PASSPHRASE_FILE]
+#   open_release_key FILE PASSPHRASE_FILE [NEXT_FILE NEXT_PASSPHRASE_FILE]
 #                       takes the secret key in FILE, or with FILE empty makes
-#                       a throwaway one, and sets release_key to its
-#                       fingerprint; refuses, in one line, a key that Debian
-#                       13's apt would not take, now or after 2030
-#   make_key NAME [ALGORITHM [GPG_OPTION...]]
-#                       makes another throwaway key (Ed25519 unless named),
-#                       once the release key is open, and prints its
-#                       fingerprint
-#   sign KEY MODE FILE OUT
-#                       signs FILE into OUT: clear (InRelease), armored or
-#                       binary (detached)
-#   export_keyring KEY OUT
-#                       writes the public key to OUT.gpg, as a keyring, and
-#                       to OUT.asc, in ASCII armour
+#                       a throwaway one, and the one that is to succeed it in
+#                       NEXT_FILE, if named; sets release_key to the first's
+#                       fingerprint and release_keys to both; refuses, in one
+#                       line, a key that Debian 13's apt would not take, now
+#                       or after 2030, or that expires too soon
+#   make_key NAME [ALGORITHM [EXPIRY [GPG_OPTION...]]]
+#                       makes another throwaway key (Ed25519, for two years,
+#                       unless named), once the release key is open, and
+#                       prints its fingerprint
+#   sign KEYS MODE FILE OUT
+#                       signs FILE into OUT with each of KEYS: clear
+#                       (InRelease), armored or binary (detached)
+#   export_keyring KEYS OUT
+#                       writes the public keys to OUT.gpg, as one keyring,
+#                       and to OUT.asc, in ASCII armour
+#   fingerprints FILE   the fingerprints of the primary keys in FILE
 #   close_release_key   ends gpg's agent and removes its home
 
 # gpg's agent outlives the call: it must not hold the lock on the roots' apt
@@ -35,10 +38,15 @@ close_release_key() {
 }
 
 make_key() {
-    local name=$1 algorithm=${2:-ed25519}
-    shift $(($# < 2 ? $# : 2))
-    gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" sign never 2>/dev/null || return 1
+    local name=$1 algorithm=${2:-ed25519} expiry=${3:-2y}
+    shift $(($# < 3 ? $# : 3))
+    gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" sign "$expiry" 2>/dev/null || return 1
     gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }'
+}
+
+fingerprints() {
+    gpg_quiet --with-colons --show-keys "$1" 2>/dev/null |
+        awk -F: '$1 == "pub" || $1 == "sec" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }'
 }
 
 # too_weak FILE: what Debian 13's apt would refuse of the key in FILE, if
@@ -59,39 +67,113 @@ too_weak() {
         }'
 }
 
-open_release_key() {
-    local file=$1 passphrase=$2 secret weak pass
-    key_home=$(mktemp -d "${TMPDIR:-/tmp}/release-key.XXXXXX")
-    if [ -z "$file" ]; then
-        echo "No release key is named (--key or BITFACTS_RELEASE_KEY): the release is signed with a throwaway key, made for this run."
-        release_key=$(make_key "bitfacts throwaway release key") || return 1
-        return 0
+# expires FILE: when the key in FILE makes its last signature that apt
+# takes, in seconds since the epoch: the earlier of its own expiry and that
+# of its longest-lived signing (sub)key; nothing if it never expires.
+expires() {
+    gpg_quiet --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
+        $1 == "pub" || $1 == "sec" { primary = $7 == "" ? "never" : $7 }
+        ($1 ~ /^(pub|sec|sub|ssb)$/) && $12 ~ /s/ && $2 != "r" {
+            if ($7 == "") signing = "never"; else if (signing != "never" && $7 > signing) signing = $7
+        }
+        END {
+            if (signing == "") signing = 0
+            if (primary == "never") print (signing == "never" ? "" : signing)
+            else print (signing == "never" || primary < signing ? primary : signing)
+        }'
+}
+
+# expiring FILE: what makes the key in FILE unfit to sign a release that
+# clients must take for a year to come, if anything.
+expiring() {
+    local when
+    when=$(expires "$1")
+    [ -n "$when" ] || return 0
+    if [ "$when" -le "$(date +%s)" ]; then
+        echo "expired on $(date -u -d "@$when" +%F)"
+    elif [ "$when" -lt $(($(date +%s) + 365 * 86400)) ]; then
+        echo "expires on $(date -u -d "@$when" +%F), within a year"
     fi
-    [ -r "$file" ] || { echo "The release key $file cannot be read." >&2; return 1; }
+}
+
+# preset_passphrase FINGERPRINT FILE: gives gpg's agent the passphrase in
+# the first line of FILE for each part of the key, so that it signs with
+# several keys at once; it goes through a pipe, never a command line.
+preset_passphrase() {
+    local grip hex
+    hex=$(head -n 1 "$2" | tr -d '\n' | od -An -v -tx1 | tr -d ' \n')
+    for grip in $(gpg_quiet --with-colons --with-keygrip --list-secret-keys "$1" | awk -F: '$1 == "grp" { print $10 }'); do
+        echo "PRESET_PASSPHRASE $grip -1 $hex" |
+            gpg-connect-agent --homedir "$key_home" --no-ext-connect 9>&- 2>/dev/null | grep -q '^OK' || return 1
+    done
+}
+
+# take_key WHAT FILE PASSPHRASE_FILE VARIABLE: imports the secret key in
+# FILE, the release key or its successor, and prints its fingerprint.
+take_key() {
+    local what=$1 file=$2 passphrase=$3 variable=$4 secret weak fingerprint
+    [ -r "$file" ] || { echo "The $what $file cannot be read." >&2; return 1; }
     secret=$(gpg_quiet --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
     [ "$secret" = 1 ] || { echo "$file does not hold one OpenPGP secret key." >&2; return 1; }
     weak=$(too_weak "$file")
     [ -z "$weak" ] || {
-        echo "The release key in $file is too weak for Debian 13's apt ($(echo "$weak" | head -n 1)): make an Ed25519 key, or RSA of 3072 bits or more, with SHA-256 or stronger." >&2
+        echo "The $what in $file is too weak for Debian 13's apt ($(echo "$weak" | head -n 1)): make an Ed25519 key, or RSA of 3072 bits or more, with SHA-256 or stronger." >&2
         return 1
     }
-    gpg_quiet --import "$file" 2>/dev/null || { echo "gpg cannot import the release key in $file." >&2; return 1; }
-    release_key=$(gpg_quiet --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10; exit }')
-    pass=
-    [ -z "$passphrase" ] || pass="--pinentry-mode loopback --passphrase-file $passphrase"
-    # shellcheck disable=SC2086 # the options, one word each
-    echo | gpg_quiet $pass --local-user "$release_key" --detach-sign >/dev/null 2>&1 || {
-        echo "The release key in $file cannot sign: if it has a passphrase, name a file holding it with BITFACTS_RELEASE_KEY_PASSPHRASE_FILE." >&2
+    gpg_quiet --import "$file" 2>/dev/null || { echo "gpg cannot import the $what in $file." >&2; return 1; }
+    fingerprint=$(fingerprints "$file")
+    if [ -n "$passphrase" ]; then
+        [ -r "$passphrase" ] && preset_passphrase "$fingerprint" "$passphrase" ||
+            { echo "The passphrase of the $what cannot be read from $passphrase." >&2; return 1; }
+    fi
+    # An expired key cannot sign: say so before trying.
+    case $(expiring "$file") in
+    expired*) echo "The $what in $file $(expiring "$file"): extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
+    esac
+    echo | gpg_quiet --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
+        echo "The $what in $file cannot sign: if it has a passphrase, name a file holding it with $variable." >&2
         return 1
     }
-    release_passphrase=$passphrase
+    echo "$fingerprint"
+}
+
+open_release_key() {
+    local file=$1 passphrase=$2 next=${3:-} next_passphrase=${4:-} soon
+    key_home=$(mktemp -d "${TMPDIR:-/tmp}/release-key.XXXXXX")
+    echo allow-preset-passphrase >"$key_home/gpg-agent.conf"
+    if [ -z "$file" ]; then
+        [ -z "$next" ] || { echo "--next-key names the successor of the release key: name that key too, with --key." >&2; return 1; }
+        echo "No release key is named (--key or BITFACTS_RELEASE_KEY): the release is signed with a throwaway key, made for this run."
+        release_key=$(make_key "bitfacts throwaway release key") || return 1
+        release_keys=$release_key
+        return 0
+    fi
+    release_key=$(take_key "release key" "$file" "$passphrase" BITFACTS_RELEASE_KEY_PASSPHRASE_FILE) || return 1
+    release_keys=$release_key
+    if [ -n "$next" ]; then
+        next_key=$(take_key "next release key" "$next" "$next_passphrase" BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE) ||
+            return 1
+        [ "$next_key" != "$release_key" ] || { echo "--next-key names the release key itself." >&2; return 1; }
+        soon=$(expiring "$next")
+        [ -z "$soon" ] || {
+            echo "The next release key in $next $soon: make a successor that lasts longer than the key it succeeds." >&2
+            return 1
+        }
+        release_keys="$release_key $next_key"
+    fi
+    soon=$(expiring "$file")
+    [ -z "$soon" ] || [ -n "$next" ] || {
+        echo "The release key in $file $soon: extend its expiry (gpg --quick-set-expire), or name its successor with --next-key." >&2
+        return 1
+    }
 }
 
 sign() {
-    local key=$1 mode=$2 file=$3 out=$4
-    set -- --digest-algo SHA512 --local-user "$key" --output "$out"
-    [ "$key" != "${release_key:-}" ] || [ -z "${release_passphrase:-}" ] ||
-        set -- "$@" --pinentry-mode loopback --passphrase-file "$release_passphrase"
+    local keys=$1 mode=$2 file=$3 out=$4 one
+    set -- --digest-algo SHA512 --output "$out"
+    for one in $keys; do
+        set -- "$@" --local-user "$one"
+    done
     rm -f "$out"
     case $mode in
     clear) gpg_quiet "$@" --clearsign "$file" ;;
@@ -101,6 +183,8 @@ sign() {
 }
 
 export_keyring() {
-    gpg_quiet --export-options export-minimal --export "$1" >"$2.gpg"
-    gpg_quiet --export-options export-minimal --armor --export "$1" >"$2.asc"
+    # shellcheck disable=SC2086 # one word a key
+    gpg_quiet --export-options export-minimal --export $1 >"$2.gpg"
+    # shellcheck disable=SC2086
+    gpg_quiet --export-options export-minimal --armor --export $1 >"$2.asc"
 }

@@ -4,14 +4,18 @@
 # Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
 # release in build/dist where users take it, on fresh Debian roots, with the
 # repositories in $proof: release (the one published), upgrade (with an
-# earlier version in it), and altered copies of release that apt must
-# refuse; and that the release command refuses bad input.
+# earlier version in it), altered copies of release that apt must refuse,
+# and rotation-a to -d, three releases of repacked versions through a change
+# of key, (a) signed by key A, (b) by A and B, (c) by B, and (d) that of (c)
+# signed by a third key; and that the release command refuses bad input.
 #
-#   prepare_proof       makes those repositories, while the build root stands
-#   serve               serves $proof over HTTP, on 127.0.0.1 only
+#   prepare_proof       serves $proof over HTTP, on 127.0.0.1 only, and makes
+#                       those repositories, while the build root stands
 #   try_release RELEASE checks the signed sums and adds the repository on a
 #                       fresh RELEASE root as a user would, refuses each
-#                       altered copy, installs, runs and upgrades
+#                       altered copy, installs, runs and upgrades; and takes
+#                       a client through the change of key, and one set up
+#                       by hand to the packages that add the repository
 #   stop_serving
 #   try_refusals        runs the release command on bad input
 
@@ -43,11 +47,36 @@ stop_serving() {
     rm -f "$proof.server"
 }
 
-# use_repository NAME: points the root's apt at the repository NAME, with the
-# bitfacts.sources of the release and its address.
+# use_repository NAME: points the source that bitfacts-apt-source installed
+# at the repository NAME; in a rebuild, whose throwaway key the released
+# keyring does not hold, with that key.
 use_repository() {
-    sed "s|^URIs: .*|URIs: http://127.0.0.1:$port/$1/|" "$dist/bitfacts.sources" \
-        >"$root/etc/apt/sources.list.d/bitfacts.sources"
+    sed -i "s|^URIs: .*|URIs: http://127.0.0.1:$port/$1/|" "$root/etc/apt/sources.list.d/bitfacts.sources"
+    [ -z "$published" ] || sed -i "s|^Signed-By: .*|Signed-By: /tmp/dist/bitfacts-archive-keyring.gpg|" \
+        "$root/etc/apt/sources.list.d/bitfacts.sources"
+}
+
+# apt_get ARGUMENTS: apt-get in the root, its output in /tmp/apt.out, and
+# shown if it fails. Nothing answers a question: dpkg's about a
+# configuration file fails it.
+apt_get() {
+    in_root root /tmp/dist "apt-get $* </dev/null >/tmp/apt.out 2>&1" ||
+        { echo "apt-get $* failed on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
+}
+
+# add_source FILE...: installs the packages that add the repository, from
+# FILEs in the root, as the README has a new user do.
+add_source() {
+    apt_get install -y --no-install-recommends "$@" || return 1
+    ! grep -E '^(W|E|N|Warning|Error|Notice):|Configuration file' "$root/tmp/apt.out" >&2 ||
+        { echo "apt-get install $* on $release is not silent." >&2; return 1; }
+}
+
+# keyring_holds KEY...: the installed keyring holds these keys and no other.
+keyring_holds() {
+    [ "$(fingerprints "$root/usr/share/keyrings/bitfacts-archive-keyring.gpg" | sort)" = \
+        "$(printf '%s\n' "$@" | sort)" ] ||
+        { echo "The installed keyring on $release does not hold the keys $*." >&2; return 1; }
 }
 
 # check_sums: gpgv and sqv take the signature of SHA256SUMS and refuse it for
@@ -95,9 +124,10 @@ update() {
         { echo "apt --audit update on $release has this to say of the repository:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
 
+# installed VERSION [PACKAGE]: what is installed of PACKAGE (bitfacts).
 installed() {
-    [ "$(in_root root /tmp "dpkg-query -W -f '\${Version}' bitfacts")" = "$1" ] ||
-        { echo "bitfacts $1 is not what is installed on $release." >&2; return 1; }
+    [ "$(in_root root /tmp "dpkg-query -W -f '\${Version}' ${2:-bitfacts}")" = "$1" ] ||
+        { echo "${2:-bitfacts} $1 is not what is installed on $release." >&2; return 1; }
 }
 
 # run_programs: both programs, from /usr/bin and from the unpacked .tar.gz.
@@ -117,64 +147,172 @@ run_programs() {
 try_release() {
     release=$1
     make_root "$release" --include=lintian,gpgv,sqv
-    mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/etc/apt/keyrings"
+    mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
+    cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
     check_sums
     echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
-    cp "$dist/bitfacts-archive-keyring.gpg" "$root/etc/apt/keyrings/"
+    add_source "./$keyring_deb" "./$source_deb"
+    # shellcheck disable=SC2046 # one word a key
+    keyring_holds $(fingerprints "$keyring")
+    grep -qxF "URIs: $url" "$root/etc/apt/sources.list.d/bitfacts.sources" ||
+        { echo "bitfacts-apt-source on $release does not name $url." >&2; return 1; }
     printf '%s\n' "$refusals" | while IFS=: read -r case message; do
         refuse "$case" "$message" || exit 1
     done
     echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
     use_repository release
     update
-    in_root root /tmp "apt-get install -y --no-install-recommends bitfacts >/tmp/apt.out 2>&1" ||
-        { cat "$root/tmp/apt.out" >&2; return 1; }
+    apt_get install -y --no-install-recommends bitfacts
     installed "$version"
     run_programs
     # The tags go to standard output; standard error has lintian's word on
     # running as root.
-    tags=$(in_root root /tmp/dist "lintian -I --no-override $deb 2>/dev/null")
-    [ -z "$tags" ] || { echo "lintian on $release says of $deb:" >&2; echo "$tags" >&2; return 1; }
-    echo "On $release, apt adds the repository without a word and installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say."
-    in_root root /tmp "apt-get purge -y bitfacts >/tmp/apt.out 2>&1"
+    tags=$(in_root root /tmp/dist "lintian -I --no-override $deb $keyring_deb $source_deb 2>/dev/null")
+    [ -z "$tags" ] || { echo "lintian on $release says of the packages:" >&2; echo "$tags" >&2; return 1; }
+    echo "On $release, the keyring and source packages add the repository without a word, apt installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say of the three packages."
+    apt_get purge -y bitfacts
     use_repository upgrade
     update
-    in_root root /tmp "apt-get install -y --no-install-recommends bitfacts=$earlier >/tmp/apt.out 2>&1" ||
-        { cat "$root/tmp/apt.out" >&2; return 1; }
+    apt_get install -y --no-install-recommends "bitfacts=$earlier"
     installed "$earlier"
-    in_root root /tmp "apt-get upgrade -y >/tmp/apt.out 2>&1" || { cat "$root/tmp/apt.out" >&2; return 1; }
+    apt_get upgrade -y
     installed "$version"
     run_programs
     echo "On $release, apt upgrades bitfacts $earlier to $version."
+    apt_get purge -y bitfacts bitfacts-apt-source bitfacts-archive-keyring
+    try_hand_copied
+    try_key_change
     remove_root
 }
 
-# prepare_proof: in $proof, the repositories that the proof serves: the
-# release's; one with an earlier version in it as well, to upgrade from:
-# the release's, when the previous repository had one, and otherwise one
-# made with the repository of such a version as the previous one; and
-# altered copies of the release's.
+# publish STEP: serves the repository of that step of the change of key at
+# the address that the proof's source packages name.
+publish() {
+    ln -sfn "rotation-$1" "$proof/rotation"
+}
+
+# try_hand_copied: a client that added the repository by hand, as the README
+# once said, moves to the packages that add it with the README's one
+# command, without a question from dpkg and without a word from apt.
+try_hand_copied() {
+    publish a
+    cp "$proof/keys-a.gpg" "$root/etc/apt/keyrings/bitfacts-archive-keyring.gpg"
+    sources "http://127.0.0.1:$port/rotation/" | sed 's|/usr/share/keyrings/|/etc/apt/keyrings/|' \
+        >"$root/etc/apt/sources.list.d/bitfacts.sources"
+    update
+    apt_get install -y --no-install-recommends bitfacts
+    installed "$(rotation_version 1)"
+    # The README's command.
+    in_root root /tmp/rotation "{ apt-get install ./bitfacts-archive-keyring_$(rotation_version 1)_all.deb \
+        ./bitfacts-apt-source_$(rotation_version 1)_all.deb && rm /etc/apt/keyrings/bitfacts-archive-keyring.gpg; } \
+        </dev/null >/tmp/apt.out 2>&1" ||
+        { echo "The README's move to the packages that add the repository fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
+    ! grep -E '^(W|E|N|Warning|Error|Notice):|Configuration file' "$root/tmp/apt.out" >&2 ||
+        { echo "The README's move to the packages that add the repository is not silent on $release." >&2; return 1; }
+    update
+    echo "On $release, a client that added the repository by hand moves to the keyring and source packages in one command, silently."
+    apt_get purge -y bitfacts bitfacts-apt-source bitfacts-archive-keyring
+    rm -f "$root/etc/apt/sources.list.d/bitfacts.sources.dpkg-old"
+}
+
+# try_key_change: a client set up from the packages of (a) goes through (b)
+# and (c) with apt-get update and upgrade alone, and refuses (d).
+try_key_change() {
+    publish a
+    add_source "/tmp/rotation/bitfacts-archive-keyring_$(rotation_version 1)_all.deb" \
+        "/tmp/rotation/bitfacts-apt-source_$(rotation_version 1)_all.deb"
+    update
+    apt_get install -y --no-install-recommends bitfacts
+    installed "$(rotation_version 1)"
+    keyring_holds "$key_a"
+    for step in b:2:"$key_a $key_b" c:3:"$key_b"; do
+        publish "${step%%:*}"
+        update
+        apt_get upgrade -y
+        step=${step#*:}
+        installed "$(rotation_version "${step%%:*}")"
+        installed "$(rotation_version "${step%%:*}")" bitfacts-archive-keyring
+        # shellcheck disable=SC2086 # one word a key
+        keyring_holds ${step#*:}
+    done
+    publish d
+    in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
+    grep -qE 'NO_PUBKEY|Missing key' "$root/tmp/apt.out" ||
+        { echo "apt on $release takes the repository signed by a third key:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
+    echo "On $release, a client set up from the packages of a release signed by key A upgrades, without a word, through a release signed by A and B and one signed by B, and refuses one signed by a third key."
+}
+
+# repack DEB VERSION: the same .deb under another version, in $proof/packages-VERSION/.
+repack() {
+    local out=$proof/packages-$2
+    rm -rf "$proof/repack"
+    mkdir -p "$out"
+    dpkg-deb --raw-extract "$1" "$proof/repack"
+    sed -i "s/^Version: .*/Version: $2/" "$proof/repack/DEBIAN/control"
+    dpkg-deb --root-owner-group --build "$proof/repack" "$out/bitfacts_$2_amd64.deb" >/dev/null
+}
+
+rotation_version() {
+    echo "$version~rotation$1"
+}
+
+# prepare_rotation: the repositories of the change of key, each made as the
+# release command makes a release's, with the packages of bitfacts, of its
+# keyring and of its source, repacked under a version for each step: (a)
+# signed by A, (b) with A's as the previous repository, signed by A and B,
+# (c) with B's, signed by B; and (d), that of (c) signed by a third key.
+prepare_rotation() {
+    local step keys
+    key_a=$(make_key "bitfacts proof key A")
+    key_b=$(make_key "bitfacts proof key B")
+    key_c=$(make_key "bitfacts proof key C, which no release names")
+    export_keyring "$key_a" "$proof/keys-a"
+    export_keyring "$key_a $key_b" "$proof/keys-ab"
+    export_keyring "$key_b" "$proof/keys-b"
+    gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
+    sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
+    for step in 1:a 2:ab 3:b; do
+        repack "$dist/$deb" "$(rotation_version "${step%%:*}")"
+        apt_source_packages "$proof/packages-$(rotation_version "${step%%:*}")" "$proof/keys-${step#*:}.gpg" \
+            "$proof/rotation.sources" "$proof/packages-$(rotation_version "${step%%:*}")/bitfacts_$(rotation_version "${step%%:*}")_amd64.deb"
+    done
+    repository "$proof/rotation-a" "$key_a" "" "" "$proof/packages-$(rotation_version 1)"/*.deb
+    repository "$proof/rotation-b" "$key_a $key_b" "$proof/rotation-a" "$proof/keys-a.gpg" \
+        "$proof/packages-$(rotation_version 2)"/*.deb
+    repository "$proof/rotation-c" "$key_b" "$proof/rotation-b" "$proof/keys-b.gpg" \
+        "$proof/packages-$(rotation_version 3)"/*.deb
+    cp -r "$proof/rotation-c" "$proof/rotation-d"
+    for mode in clear:InRelease armored:Release.gpg; do
+        sign "$key_c" "${mode%%:*}" "$proof/rotation-d/dists/stable/Release" "$proof/rotation-d/dists/stable/${mode#*:}"
+    done
+}
+
+# prepare_proof: in $proof, served from now on, the repositories that the
+# proof serves: the release's; one with an earlier version in it as well,
+# to upgrade from: the release's, when the previous repository had one, and
+# otherwise one made with the repository of such a version as the previous
+# one; altered copies of the release's; and those of the change of key.
 prepare_proof() {
     proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
+    serve
     cp -r "$dist/apt" "$proof/release"
     earlier=
     if [ -n "$previous" ]; then
-        earlier=$(awk '/^Version:/ { print $2 }' "$previous/$index" | while read -r other; do
+        earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \
+            "$previous/$index" | while read -r other; do
             ! dpkg --compare-versions "$other" lt "$version" || echo "$other"
         done | sort -V | tail -n 1)
     fi
     if [ -n "$earlier" ]; then
         cp -r "$dist/apt" "$proof/upgrade"
     else
-        # The same .deb, under a lower version.
         earlier=$version~earlier
-        dpkg-deb --raw-extract "$dist/$deb" "$proof/repack"
-        sed -i "s/^Version: .*/Version: $earlier/" "$proof/repack/DEBIAN/control"
-        dpkg-deb --root-owner-group --build "$proof/repack" "$proof/bitfacts_${earlier}_amd64.deb" >/dev/null
-        repository "$proof/earlier" "$proof/bitfacts_${earlier}_amd64.deb"
-        repository "$proof/upgrade" "$dist/$deb" "$proof/earlier" "$key_home/release.gpg"
+        repack "$dist/$deb" "$earlier"
+        repository "$proof/earlier" "$release_key" "" "" "$proof/packages-$earlier/bitfacts_${earlier}_amd64.deb"
+        repository "$proof/upgrade" "$release_keys" "$proof/earlier" "$key_home/release.gpg" \
+            "$dist/$deb" "$dist/$keyring_deb" "$dist/$source_deb"
     fi
     for case in deb foreign-key unsigned; do
         cp -r "$dist/apt" "$proof/$case"
@@ -196,11 +334,30 @@ prepare_proof() {
         sign "$foreign" "${mode%%:*}" "$proof/foreign-key/dists/stable/Release" "$proof/foreign-key/dists/stable/${mode#*:}"
     done
     rm "$proof/unsigned/dists/stable/InRelease" "$proof/unsigned/dists/stable/Release.gpg"
+    prepare_rotation
+}
+
+# refused ARGUMENTS TEXT: release.sh --check ARGUMENTS refuses, in one line
+# on standard error that says TEXT. The check stops before anything is built
+# or locked, so that a refusal that does not come fails at once.
+refused() {
+    # shellcheck disable=SC2086 # the options and their values, one word each
+    if sh scripts/release.sh --check $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+        echo "release.sh $1 does not refuse." >&2
+        return 1
+    fi
+    [ "$(grep -c . "$proof/refusal.err")" = 1 ] && grep -q "$2" "$proof/refusal.err" || {
+        echo "release.sh $1 does not refuse in one line that says \"$2\":" >&2
+        cat "$proof/refusal.err" >&2
+        return 1
+    }
 }
 
 # try_refusals: the release command refuses, in one line, a key too weak for
-# Debian 13's apt, a key file it cannot read, and a previous repository
-# that is not ours; and leaves build/dist as it was.
+# Debian 13's apt, a key file it cannot read, a key that expires within a
+# year with no successor, a previous repository that is not ours, and one
+# whose users do not trust the release key; takes a key that expires soon
+# when its successor is named; and leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
     ours_key=$key
@@ -209,23 +366,23 @@ try_refusals() {
         gpg_quiet --export-secret-keys "$release_key" >"$ours_key"
     fi
     rsa2048=$(make_key "weak: RSA 2048" rsa2048)
-    sha1=$(make_key "weak: SHA-1 self-signature" ed25519 --cert-digest-algo SHA1)
+    sha1=$(make_key "weak: SHA-1 self-signature" ed25519 2y --cert-digest-algo SHA1)
+    soon=$(make_key "expires in six months" ed25519 6m)
     gpg_quiet --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
     gpg_quiet --export-secret-keys "$sha1" >"$proof/sha1.key"
-    for attempt in "--key $proof/rsa2048.key:too weak" "--key $proof/sha1.key:too weak" \
-        "--key $proof/no-such.key:cannot be read" "--key $ours_key --previous $proof/foreign-key:not a repository of ours"; do
-        # shellcheck disable=SC2086 # the option and its value, one word each
-        if sh scripts/release.sh ${attempt%%:*} >"$proof/refusal.out" 2>"$proof/refusal.err"; then
-            echo "release.sh ${attempt%%:*} does not refuse." >&2
-            exit 1
-        fi
-        [ "$(grep -c . "$proof/refusal.err")" = 1 ] && grep -q "${attempt#*:}" "$proof/refusal.err" || {
-            echo "release.sh ${attempt%%:*} does not refuse in one line that says \"${attempt#*:}\":" >&2
-            cat "$proof/refusal.err" >&2
-            exit 1
-        }
-    done
+    gpg_quiet --export-secret-keys "$soon" >"$proof/soon.key"
+    refused "--key $proof/rsa2048.key" "too weak"
+    refused "--key $proof/sha1.key" "too weak"
+    refused "--key $proof/no-such.key" "cannot be read"
+    refused "--key $proof/soon.key" "expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
+    refused "--key $ours_key --previous $proof/foreign-key" "not a repository of ours"
+    refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
+    sh scripts/release.sh --check --key "$proof/soon.key" --next-key "$proof/b.key" >"$proof/refusal.out" 2>&1 || {
+        echo "release.sh refuses a key that expires within a year with a successor named:" >&2
+        cat "$proof/refusal.out" >&2
+        exit 1
+    }
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, and a repository signed by another key as the previous one."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, and a new key that the previous release's keyring does not hold; it takes a key that expires soon when its successor is named."
 }

@@ -4,26 +4,32 @@
 
 # Makes a release of the last commit and proves it where users install it.
 #
-#   scripts/release.sh [--key FILE] [--previous DIR] [--url URL] [BUILDINFO]
+#   scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR]
+#                      [--url URL] [BUILDINFO]
 #
 # In a fresh minimal Debian 12 root, with the packages that scripts/setup.sh
 # lists, it makes the source archive of the commit with git archive, and
 # from it, with no git checkout, runs the release and windows workflows
 # (build, the whole test suite, the packages). It collects in build/dist/:
 # the source archive; the .tar.gz, the .deb and the .zip, each with its
-# checksum file and its SBOM; a .buildinfo that records how they were built,
-# for anyone to rebuild them and compare; an apt repository of the .deb, in
-# apt/, and the bitfacts.sources that adds it; and SHA256SUMS, signed with
-# the release key, with the key's public half beside it. Then, in fresh
-# minimal Debian 12 and 13 roots, it proves the release: see
-# release-proof.sh. It refuses to run with uncommitted changes.
+# checksum file and its SBOM; the packages that add the repository to apt,
+# bitfacts-archive-keyring and bitfacts-apt-source; a .buildinfo that
+# records how they were built, for anyone to rebuild them and compare; an
+# apt repository of the .debs, in apt/; and SHA256SUMS, signed with the
+# release keys, with their public halves beside it. Then, in fresh minimal
+# Debian 12 and 13 roots, it proves the release: see release-proof.sh. It
+# refuses to run with uncommitted changes. With --check, it checks the keys
+# and the previous repository, and stops.
 #
 # The release key is the OpenPGP secret key in FILE, or in the file that
 # BITFACTS_RELEASE_KEY names, with the passphrase in the file that
 # BITFACTS_RELEASE_KEY_PASSPHRASE_FILE names, if it has one; with none
-# named, a throwaway key made for the run. DIR is a copy of the repository
-# of the previous release, whose .debs the new one keeps; URL is where the
-# repository is published, for bitfacts.sources.
+# named, a throwaway key made for the run. --next-key (or
+# BITFACTS_RELEASE_NEXT_KEY, with BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE)
+# names the key that is to succeed it: the release is signed with both, and
+# the keyring package carries both. DIR is a copy of the repository of the
+# previous release, whose .debs the new one keeps; URL is where the
+# repository is published, for bitfacts-apt-source.
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
@@ -41,7 +47,7 @@
 set -eu
 
 usage() {
-    echo "usage: scripts/release.sh [--key FILE] [--previous DIR] [--url URL] [BUILDINFO]" >&2
+    echo "usage: scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR] [--url URL] [BUILDINFO]" >&2
     exit 2
 }
 
@@ -55,13 +61,17 @@ absolute() {
 
 key=$(absolute "${BITFACTS_RELEASE_KEY:-}")
 passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
-previous='' url=https://bitfacts.example/apt
+next_key_file=$(absolute "${BITFACTS_RELEASE_NEXT_KEY:-}")
+next_passphrase=$(absolute "${BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE:-}")
+previous='' url=https://bitfacts.example/apt check_only=
 while [ $# -gt 0 ]; do
     case $1 in
-    --key | --previous | --url) [ $# -ge 2 ] || usage ;;
+    --key | --next-key | --previous | --url) [ $# -ge 2 ] || usage ;;
     esac
     case $1 in
+    --check) check_only=yes && shift && continue ;;
     --key) key=$(absolute "$2") ;;
+    --next-key) next_key_file=$(absolute "$2") ;;
     --previous) previous=$(absolute "$2") ;;
     --url) url=$2 ;;
     -*) usage ;;
@@ -81,11 +91,16 @@ if [ $# -gt 0 ]; then
     mkdir -p "$published.new"
     for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/throwaway-code-signing-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt \
-        "$(dirname "$1")"/bitfacts.sources; do
+        "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
         [ ! -e "$file" ] || cp -r "$file" "$published.new/"
     done
-    url=$(sed -n 's/^URIs: //p' "$published.new/bitfacts.sources" 2>/dev/null || echo "$url")
+    published_url=$(dpkg-deb --fsys-tarfile "$published.new"/bitfacts-apt-source_*_all.deb 2>/dev/null |
+        tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
+    [ -z "$published_url" ] || url=$published_url
 fi
+# The address goes into a deb822 field as it is.
+printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]]+' ||
+    { echo "--url names no http or https address: \"$url\"." >&2; exit 2; }
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
@@ -105,7 +120,7 @@ cleanup() {
     [ -z "$proof" ] || rm -rf "$proof"
     # The roots' shared cache keeps no .deb of ours: the next proof
     # downloads its own.
-    rm -f "$apt_cache"/bitfacts_*.deb
+    rm -f "$apt_cache"/bitfacts_*.deb "$apt_cache"/bitfacts-*.deb
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -136,15 +151,29 @@ signing() {
     done
 }
 
-# check_previous DIR KEYRING: prints the .debs of the repository in DIR, as
+# previous_keyring DIR OUT: writes to OUT the keyring that the newest
+# keyring package of the repository in DIR carries, if it has one.
+previous_keyring() {
+    local file
+    file=$(awk '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
+        /^Filename:/ && package == "bitfacts-archive-keyring" { print version, $2 }' "$1/$index" 2>/dev/null |
+        sort -V | tail -n 1 | cut -d' ' -f2)
+    [ -n "$file" ] && dpkg-deb --fsys-tarfile "$1/$file" 2>/dev/null |
+        tar -xO ./usr/share/keyrings/bitfacts-archive-keyring.gpg >"$2" 2>/dev/null
+}
+
+# check_previous DIR TRUSTED: prints the .debs of the repository in DIR, as
 # paths in it, after checking that it is one of ours as it was signed: its
-# InRelease signed by the key in KEYRING, its Packages the one that InRelease
-# lists, and each .deb the one that Packages lists. Refuses, in one line,
-# what is not.
+# InRelease signed by a key of the keyring that its own keyring package
+# carries (or, in a repository without one, of TRUSTED), its Packages the one
+# that InRelease lists, and each .deb the one that Packages lists; and that
+# its keyring holds a key of TRUSTED, the keyring of the release key: the one
+# that its users trust. Refuses, in one line, what is not.
 check_previous() {
-    local dir=$1 keyring=$2 release sum debs
+    local dir=$1 trusted=$2 keyring=$key_home/previous.gpg release sum debs
+    previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
     release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
-        echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by the release key." >&2
+        echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
         return 1
     }
     sum=$(printf '%s\n' "$release" | awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 }
@@ -154,7 +183,7 @@ check_previous() {
         return 1
     }
     debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
-    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/bitfacts_[A-Za-z0-9.+~-]+_amd64\.deb' && {
+    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
         echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
         return 1
     }
@@ -163,29 +192,52 @@ check_previous() {
         echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
         return 1
     }
+    fingerprints "$keyring" | grep -qxF "$(fingerprints "$trusted")" || {
+        echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
+        return 1
+    }
     printf '%s\n' "$debs"
 }
 
-# repository OUT DEB [PREVIOUS KEYRING]: makes in OUT the signed apt
-# repository of DEB and of the .debs of the repository PREVIOUS, which the
-# key in KEYRING signed. It is indexed in the build root, whose tools the
-# .buildinfo names, and signed here.
+# repository OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
+# repository of the DEBs and of the .debs of the repository PREVIOUS (none if
+# empty), checked against the keyring TRUSTED, signed with each of KEYS. It
+# is indexed in the build root, whose tools the .buildinfo names, and signed
+# here.
 repository() {
-    local out=$1 new=$2 from=${3:-} keyring=${4:-} work=$root/build/repository debs file
+    local out=$1 keys=$2 from=$3 trusted=$4 work=$root/build/repository debs file
+    shift 4
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
     if [ -n "$from" ]; then
-        debs=$(check_previous "$from" "$keyring") || return 1
+        debs=$(check_previous "$from" "$trusted") || return 1
         for file in $debs; do
             cp "$from/$file" "$work/$file"
         done
     fi
-    cp "$new" "$work/pool/main/b/bitfacts/"
+    cp "$@" "$work/pool/main/b/bitfacts/"
     in_root root /build "sh $build_path/scripts/apt-repository.sh /build/repository $epoch"
-    sign "$release_key" clear "$work/dists/stable/Release" "$work/dists/stable/InRelease"
-    sign "$release_key" armored "$work/dists/stable/Release" "$work/dists/stable/Release.gpg"
+    sign "$keys" clear "$work/dists/stable/Release" "$work/dists/stable/InRelease"
+    sign "$keys" armored "$work/dists/stable/Release" "$work/dists/stable/Release.gpg"
     rm -rf "$out"
     cp -r "$work" "$out"
+}
+
+# apt_source_packages OUT KEYRING SOURCES DEB: makes in OUT, in the build
+# root, the keyring package of the keys in KEYRING and the apt-source package
+# of the deb822 source in SOURCES, versioned as the bitfacts package DEB.
+apt_source_packages() {
+    local out=$1 work=$root/build/apt-source-input
+    rm -rf "$work"
+    mkdir -p "$work"
+    cp "$2" "$work/keyring.gpg"
+    cp "$3" "$work/bitfacts.sources"
+    cp "$4" "$work/"
+    in_root root /build "sh $build_path/scripts/apt-source-packages.sh /build/apt-source \
+        /build/apt-source-input/keyring.gpg /build/apt-source-input/bitfacts.sources \
+        /build/apt-source-input/${4##*/} $epoch"
+    mkdir -p "$out"
+    cp "$root/build/apt-source/"* "$out/"
 }
 
 # build_release: in a fresh Debian 12 root, the source archive and, from it,
@@ -241,8 +293,8 @@ collect() {
 buildinfo() {
     echo "Format: 1.0"
     echo "Source: bitfacts"
-    echo "Binary: bitfacts"
-    echo "Architecture: amd64"
+    echo "Binary: bitfacts bitfacts-apt-source bitfacts-archive-keyring"
+    echo "Architecture: all amd64"
     echo "Version: $version"
     echo "Checksums-Sha256:"
     (cd "$dist" && for file in $(ls | grep -E '\.(deb|tar\.gz|zip)$'); do
@@ -261,20 +313,20 @@ buildinfo() {
     done
 }
 
-# sources: the deb822 stanza that adds the repository.
+# sources URL: the deb822 stanza that adds the repository at URL.
 sources() {
     echo "Types: deb"
-    echo "URIs: $url"
+    echo "URIs: $1"
     echo "Suites: stable"
     echo "Components: main"
     echo "Architectures: amd64"
-    echo "Signed-By: /etc/apt/keyrings/bitfacts-archive-keyring.gpg"
+    echo "Signed-By: /usr/share/keyrings/bitfacts-archive-keyring.gpg"
 }
 
 # sign_sums: SHA256SUMS, of every file but itself and its signature, signed.
 sign_sums() {
     (cd "$dist" && LC_ALL=C ls -p | grep -v / | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
-    sign "$release_key" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
+    sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 }
 
 # no_keys: no private key reaches the release, the ones it was signed with
@@ -297,21 +349,29 @@ if [ -n "$(git status --porcelain)" ]; then
     exit 1
 fi
 install_missing build bare release || exit 1
-open_release_key "$key" "$passphrase" || exit 1
-# Ours: signed by this key, or, in a rebuild, by the one that signed the
-# release, whose repository is the previous one.
+open_release_key "$key" "$passphrase" "$next_key_file" "$next_passphrase" || exit 1
+# Ours: the release key, which the previous release's users must hold; in a
+# rebuild, the keys that signed the release, whose repository is the
+# previous one.
 export_keyring "$release_key" "$key_home/release"
+export_keyring "$release_keys" "$key_home/keyring"
 ours=$key_home/release.gpg
 if [ -n "$published" ]; then
     ours=$published.new/bitfacts-archive-keyring.gpg
     previous=$published.new/apt
 fi
 [ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
+if [ -n "$check_only" ]; then
+    echo "The keys${previous:+ and the previous repository} are fit for a release."
+    exit 0
+fi
 # The commit, once: a commit made while the release is built is not in it.
 commit=$(git rev-parse HEAD)
 version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(bitfacts VERSION \([^ ]*\) .*/\1/p')
 source=bitfacts-$version
 deb=bitfacts_${version}_amd64.deb
+keyring_deb=bitfacts-archive-keyring_${version}_all.deb
+source_deb=bitfacts-apt-source_${version}_all.deb
 binaries=bitfacts-$version-Linux-x86_64.tar.gz
 epoch=$(git log -1 --format=%ct "$commit")
 if [ $# -gt 0 ]; then
@@ -331,9 +391,15 @@ fi
 
 build_release
 collect
-repository "$dist/apt" "$dist/$deb" "$previous" "$ours"
-sources >"$dist/bitfacts.sources"
-export_keyring "$release_key" "$dist/bitfacts-archive-keyring"
+# The keyring package carries the keys as they are now; a rebuild's, the
+# released keyring as it was published.
+keyring=$key_home/keyring.gpg
+[ -z "$published" ] || keyring=$published/bitfacts-archive-keyring.gpg
+sources "$url" >"$key_home/bitfacts.sources"
+apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb"
+repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$keyring_deb" "$dist/$source_deb"
+cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
+cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
 buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
 sign_sums
 no_keys
@@ -347,7 +413,6 @@ if [ $# -gt 0 ]; then
     echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages and source archive, and its repository but for the signatures."
 fi
 
-serve
 try_release bookworm
 try_release trixie
 try_refusals

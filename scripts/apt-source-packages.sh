@@ -1,0 +1,86 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Makes in OUT the two packages that add the repository to apt, as Debian
+# does for its own archive: bitfacts-archive-keyring, the release keys in
+# KEYRING as one keyring in /usr/share/keyrings, and bitfacts-apt-source,
+# the deb822 source in SOURCES, which names that keyring, as a conffile
+# (Debian lets only an -apt-source package install into sources.list.d).
+# Their version, maintainer and changelog are those of the bitfacts package
+# DEB; every time in them is EPOCH. Each gets a .sha256 and an SBOM.
+#
+#   apt-source-packages.sh OUT KEYRING SOURCES DEB EPOCH
+set -eu
+out=$(realpath "$1") keyring=$2 sources=$3 deb=$4 epoch=$5
+here=$(dirname "$(realpath "$0")")
+version=$(dpkg-deb -f "$deb" Version)
+work=$out.work
+
+# control PACKAGE FIELD...: the package's control file.
+control() {
+    echo "Package: $1"
+    echo "Source: bitfacts"
+    echo "Version: $version"
+    echo "Architecture: all"
+    echo "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+    echo "Installed-Size: $(du -s -k --exclude=DEBIAN "$work/$1" | cut -f1)"
+    shift
+    printf '%s\n' "$@"
+}
+
+# documents PACKAGE: the copyright file and the changelog, as Debian has them.
+documents() {
+    local doc=$work/$1/usr/share/doc/$1
+    mkdir -p "$doc"
+    python3 "$here/../cmake/licensing.py" copyright "$here/../LICENSE" "$doc/copyright"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/bitfacts/changelog.gz >"$doc/changelog.gz"
+}
+
+# build PACKAGE: the .deb, its .sha256 and its SBOM, from the tree in $work.
+build() {
+    local tree=$work/$1 name=${1}_${version}_all.deb
+    # As dh_md5sums lists them: dpkg keeps the sums of conffiles elsewhere.
+    (cd "$tree" && find . -path ./DEBIAN -prune -o -type f -print | sed 's|^\.||' | LC_ALL=C sort |
+        grep -vxF "$(cat DEBIAN/conffiles 2>/dev/null || echo //)" | sed 's|^/||' | xargs md5sum) \
+        >"$tree/DEBIAN/md5sums"
+    chmod -R u=rwX,go=rX "$tree"
+    [ ! -e "$tree/DEBIAN/preinst" ] || chmod 755 "$tree/DEBIAN/preinst"
+    find "$tree" -exec touch -h -d "@$epoch" {} +
+    SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group -Zgzip --build "$tree" "$out/$name" >/dev/null
+    (cd "$out" && sha256sum "$name" >"$name.sha256")
+    echo '{"static": [], "dynamic": []}' >"$work/components.json"
+    python3 "$here/../cmake/licensing.py" sbom "$work/components.json" "$out/$name" "$tree" ./ \
+        "$1" "$version" "$epoch" "$out/$name.spdx.json"
+    (cd "$out" && sha256sum "$name.spdx.json" >"$name.spdx.json.sha256")
+}
+
+rm -rf "$out" "$work"
+mkdir -p "$out"
+
+package=bitfacts-archive-keyring
+mkdir -p "$work/$package/DEBIAN" "$work/$package/usr/share/keyrings"
+cp "$keyring" "$work/$package/usr/share/keyrings/$package.gpg"
+documents $package
+control $package "Section: misc" "Priority: optional" "Multi-Arch: foreign" \
+    "Description: OpenPGP keys that sign the bitfacts apt repository" \
+    " The keys, as one keyring in /usr/share/keyrings, that apt takes the" \
+    " bitfacts repository's indexes from, through bitfacts-apt-source. Each" \
+    " version brings the keys as they are now: a new key before the old one" \
+    " goes, and expiry dates that were extended." >"$work/$package/DEBIAN/control"
+build $package
+
+package=bitfacts-apt-source
+mkdir -p "$work/$package/DEBIAN" "$work/$package/etc/apt/sources.list.d"
+cp "$sources" "$work/$package/etc/apt/sources.list.d/bitfacts.sources"
+documents $package
+echo /etc/apt/sources.list.d/bitfacts.sources >"$work/$package/DEBIAN/conffiles"
+cp "$here/apt-source.preinst" "$work/$package/DEBIAN/preinst"
+control $package "Depends: bitfacts-archive-keyring" "Section: misc" "Priority: optional" \
+    "Multi-Arch: foreign" \
+    "Description: apt source of the bitfacts repository" \
+    " The deb822 source that adds the bitfacts apt repository, which apt checks" \
+    " against the keys of bitfacts-archive-keyring. With both installed," \
+    " apt-get upgrade brings each new version of bitfacts and of its keys." >"$work/$package/DEBIAN/control"
+build $package
+rm -rf "$work"
