@@ -64,12 +64,22 @@ apt_get() {
         { echo "apt-get $* failed on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
 
-# add_source FILE...: installs the packages that add the repository, from
-# FILEs in the root, as the README has a new user do.
+# The README's commands that install the packages adding the repository:
+# for a new user, and for one who added it by hand.
+first_install='apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
+move_to_packages="$first_install && rm /etc/apt/keyrings/bitfacts-archive-keyring\\.gpg"
+
+# add_source PATTERN DIR VERSION: runs in DIR, in the root, the README's
+# command line that the extended regular expression PATTERN matches whole,
+# on the packages of VERSION there. It must not fail, ask or warn.
 add_source() {
-    apt_get install -y --no-install-recommends "$@" || return 1
+    local command
+    command=$(sed -n 's/^    //p' README.md | grep -xE "$1" | head -n 1 | sed "s/_${version}_/_$3_/g")
+    [ -n "$command" ] || { echo "The README gives no command that $1 matches." >&2; return 1; }
+    in_root root "$2" "{ $command; } </dev/null >/tmp/apt.out 2>&1" ||
+        { echo "The README's \"$command\" fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
     ! grep -E '^(W|E|N|Warning|Error|Notice):|Configuration file' "$root/tmp/apt.out" >&2 ||
-        { echo "apt-get install $* on $release is not silent." >&2; return 1; }
+        { echo "The README's \"$command\" is not silent on $release." >&2; return 1; }
 }
 
 # keyring_holds KEY...: the installed keyring holds these keys and no other.
@@ -153,7 +163,7 @@ try_release() {
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
     check_sums
     echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
-    add_source "./$keyring_deb" "./$source_deb"
+    add_source "$first_install" /tmp/dist "$version"
     # shellcheck disable=SC2046 # one word a key
     keyring_holds $(fingerprints "$keyring")
     grep -qxF "URIs: $url" "$root/etc/apt/sources.list.d/bitfacts.sources" ||
@@ -188,8 +198,12 @@ try_release() {
 }
 
 # publish STEP: serves the repository of that step of the change of key at
-# the address that the proof's source packages name.
+# the address that the proof's source packages name. http.server answers
+# apt's If-Modified-Since by the files' times, to the second: the step's
+# are made newer than what apt fetched before.
 publish() {
+    sleep 1
+    find "$proof/rotation-$1" -exec touch {} +
     ln -sfn "rotation-$1" "$proof/rotation"
 }
 
@@ -204,13 +218,9 @@ try_hand_copied() {
     update
     apt_get install -y --no-install-recommends bitfacts
     installed "$(rotation_version 1)"
-    # The README's command.
-    in_root root /tmp/rotation "{ apt-get install ./bitfacts-archive-keyring_$(rotation_version 1)_all.deb \
-        ./bitfacts-apt-source_$(rotation_version 1)_all.deb && rm /etc/apt/keyrings/bitfacts-archive-keyring.gpg; } \
-        </dev/null >/tmp/apt.out 2>&1" ||
-        { echo "The README's move to the packages that add the repository fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
-    ! grep -E '^(W|E|N|Warning|Error|Notice):|Configuration file' "$root/tmp/apt.out" >&2 ||
-        { echo "The README's move to the packages that add the repository is not silent on $release." >&2; return 1; }
+    add_source "$move_to_packages" /tmp/rotation "$(rotation_version 1)"
+    [ ! -e "$root/etc/apt/keyrings/bitfacts-archive-keyring.gpg" ] ||
+        { echo "The README's move to the packages leaves the key copied by hand on $release." >&2; return 1; }
     update
     echo "On $release, a client that added the repository by hand moves to the keyring and source packages in one command, silently."
     apt_get purge -y bitfacts bitfacts-apt-source bitfacts-archive-keyring
@@ -221,8 +231,7 @@ try_hand_copied() {
 # and (c) with apt-get update and upgrade alone, and refuses (d).
 try_key_change() {
     publish a
-    add_source "/tmp/rotation/bitfacts-archive-keyring_$(rotation_version 1)_all.deb" \
-        "/tmp/rotation/bitfacts-apt-source_$(rotation_version 1)_all.deb"
+    add_source "$first_install" /tmp/rotation "$(rotation_version 1)"
     update
     apt_get install -y --no-install-recommends bitfacts
     installed "$(rotation_version 1)"
@@ -237,11 +246,13 @@ try_key_change() {
         # shellcheck disable=SC2086 # one word a key
         keyring_holds ${step#*:}
     done
+    [ "$(expires "$root/usr/share/keyrings/bitfacts-archive-keyring.gpg")" = "$(expires "$proof/keys-b.gpg")" ] ||
+        { echo "The keyring on $release does not carry the extended expiry of key B." >&2; return 1; }
     publish d
     in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
     grep -qE 'NO_PUBKEY|Missing key' "$root/tmp/apt.out" ||
         { echo "apt on $release takes the repository signed by a third key:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
-    echo "On $release, a client set up from the packages of a release signed by key A upgrades, without a word, through a release signed by A and B and one signed by B, and refuses one signed by a third key."
+    echo "On $release, a client set up from the packages of a release signed by key A upgrades, without a word, through a release signed by A and B and one signed by B, whose extended expiry it gets, and refuses one signed by a third key."
 }
 
 # repack DEB VERSION: the same .deb under another version, in $proof/packages-VERSION/.
@@ -262,14 +273,16 @@ rotation_version() {
 # release command makes a release's, with the packages of bitfacts, of its
 # keyring and of its source, repacked under a version for each step: (a)
 # signed by A, (b) with A's as the previous repository, signed by A and B,
-# (c) with B's, signed by B; and (d), that of (c) signed by a third key.
+# (c) with B's, signed by B, whose expiry was extended meanwhile; and (d),
+# that of (c) signed by a third key.
 prepare_rotation() {
-    local step keys
+    local step
     key_a=$(make_key "bitfacts proof key A")
     key_b=$(make_key "bitfacts proof key B")
     key_c=$(make_key "bitfacts proof key C, which no release names")
     export_keyring "$key_a" "$proof/keys-a"
     export_keyring "$key_a $key_b" "$proof/keys-ab"
+    gpg_quiet --quick-set-expire "$key_b" 3y
     export_keyring "$key_b" "$proof/keys-b"
     gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
