@@ -296,6 +296,13 @@ prepare_rotation() {
         "$proof/packages-$(rotation_version 2)"/*.deb
     repository "$proof/rotation-c" "$key_b" "$proof/rotation-b" "$proof/keys-b.gpg" \
         "$proof/packages-$(rotation_version 3)"/*.deb
+    # (b) carries a signature by each key, for clients that hold either.
+    for signed in "InRelease" "Release.gpg Release"; do
+        # shellcheck disable=SC2086 # the signature and what it signs
+        [ "$(cd "$proof/rotation-b/dists/stable" && gpgv --status-fd 1 --keyring "$proof/keys-ab.gpg" $signed 2>/dev/null |
+            awk '$2 == "VALIDSIG" { print $3 }' | sort)" = "$(printf '%s\n' "$key_a" "$key_b" | sort)" ] ||
+            { echo "The release signed by keys A and B has not one signature of each in ${signed%% *}." >&2; return 1; }
+    done
     cp -r "$proof/rotation-c" "$proof/rotation-d"
     for mode in clear:InRelease armored:Release.gpg; do
         sign "$key_c" "${mode%%:*}" "$proof/rotation-d/dists/stable/Release" "$proof/rotation-d/dists/stable/${mode#*:}"

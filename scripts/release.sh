@@ -215,6 +215,13 @@ repository() {
             cp "$from/$file" "$work/$file"
         done
     fi
+    # A version is published once: apt takes no other bits under its name.
+    for file in "$@"; do
+        [ ! -e "$work/pool/main/b/bitfacts/${file##*/}" ] || cmp -s "$file" "$work/pool/main/b/bitfacts/${file##*/}" || {
+            echo "The previous repository holds another ${file##*/}: raise the version in CMakeLists.txt and CHANGELOG.md." >&2
+            return 1
+        }
+    done
     cp "$@" "$work/pool/main/b/bitfacts/"
     in_root root /build "sh $build_path/scripts/apt-repository.sh /build/repository $epoch"
     sign "$keys" clear "$work/dists/stable/Release" "$work/dists/stable/InRelease"
