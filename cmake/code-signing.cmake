@@ -13,6 +13,7 @@ if(NOT CODE_SIGNING)
   return()
 endif()
 find_program(OSSLSIGNCODE osslsigncode REQUIRED)
+find_program(OPENSSL openssl REQUIRED)
 set(CODE_SIGNING_CERT "$ENV{BITFACTS_SIGNING_CERT}" CACHE FILEPATH
     "PEM certificate chain to sign impar.exe with")
 set(CODE_SIGNING_KEY "$ENV{BITFACTS_SIGNING_KEY}" CACHE FILEPATH "PEM private key of that certificate")
@@ -39,7 +40,6 @@ elseif(CODE_SIGNING_CERT AND CODE_SIGNING_KEY)
   set(credentials -certs ${CODE_SIGNING_CERT} -key ${CODE_SIGNING_KEY})
 else()
   # Its key lives in the build tree and dies with it.
-  find_program(OPENSSL openssl REQUIRED)
   set(throwaway ${PROJECT_BINARY_DIR}/throwaway-certificate)
   add_custom_command(OUTPUT ${throwaway}/cert.pem ${throwaway}/key.pem ${throwaway}/ca.pem
                      COMMAND ${CMAKE_COMMAND} -D OPENSSL=${OPENSSL} -D DIR=${throwaway}
@@ -64,6 +64,7 @@ install(CODE "
     set(epoch ${source_date})
   endif()
   set(osslsigncode \"${OSSLSIGNCODE}\")
+  set(openssl \"${OPENSSL}\")
   set(credentials \"${credentials}\")
   set(signature \"${CODE_SIGNING_PUBLISHED}\")
   set(ca \"${CODE_SIGNING_CA}\")

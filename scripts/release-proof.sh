@@ -89,6 +89,25 @@ keyring_holds() {
         { echo "The installed keyring on $release does not hold the keys $*." >&2; return 1; }
 }
 
+# signed_by KEYS KEYRING SIGNATURE [FILE]: SIGNATURE (of FILE, if detached)
+# carries a good signature by each of KEYS, as KEYRING reads them, and by
+# no other key.
+signed_by() {
+    local signers
+    signers=$(gpgv --status-fd 1 --keyring "$2" "$3" ${4:+"$4"} 2>/dev/null | awk '$2 == "VALIDSIG" { print $12 }' | sort)
+    # shellcheck disable=SC2086 # one word a key
+    [ "$signers" = "$(printf '%s\n' $1 | sort)" ] ||
+        { echo "$3 is not signed by each of $1 and by no other key." >&2; return 1; }
+}
+
+# signed_by_release_keys: what the release keys sign carries a signature by each.
+signed_by_release_keys() {
+    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/SHA256SUMS.sig" "$dist/SHA256SUMS"
+    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt/dists/stable/InRelease"
+    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt/dists/stable/Release.gpg" \
+        "$dist/apt/dists/stable/Release"
+}
+
 # check_sums: gpgv and sqv take the signature of SHA256SUMS and refuse it for
 # a copy with one byte changed, and sha256sum checks the files.
 check_sums() {
@@ -154,18 +173,47 @@ run_programs() {
     done
 }
 
+# attach_signature: this Debian's osslsigncode attaches the published
+# signature of impar.exe to the program as it was built, as a rebuilder
+# does, and gets the .zip's impar.exe to the bit: Debian 13's takes it as it
+# is, Debian 12's by way of PEM.
+attach_signature() {
+    local signature=bitfacts-$version-Windows-x86-impar.exe.p7s
+    [ "$release" != bookworm ] ||
+        in_root root /tmp/dist "openssl pkcs7 -inform DER -in $signature -out /tmp/signature.pem" || return 1
+    [ "$release" = bookworm ] || cp "$dist/$signature" "$root/tmp/signature.pem"
+    in_root root /tmp/dist "unzip -p bitfacts-$version-Windows-x86.zip '*/bin/impar.exe' >/tmp/released.exe &&
+        osslsigncode attach-signature -sigin /tmp/signature.pem -CAfile /tmp/code-signing-ca.pem \
+            -in /tmp/impar.exe.unsigned -out /tmp/attached.exe >/tmp/attach.out 2>&1" || {
+        echo "osslsigncode on $release cannot attach $signature:" >&2
+        cat "$root/tmp/attach.out" >&2
+        return 1
+    }
+    cmp -s "$root/tmp/attached.exe" "$root/tmp/released.exe" ||
+        { echo "$signature attached on $release does not give the released impar.exe." >&2; return 1; }
+    echo "On $release, osslsigncode attaches the published signature of impar.exe to the program as built and gets the released one."
+}
+
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv
+    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
+    cp "$proof/impar.exe.unsigned" "$proof/code-signing-ca.pem" "$root/tmp/"
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
     check_sums
     echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
+    attach_signature
     add_source "$first_install" /tmp/dist "$version"
-    # shellcheck disable=SC2046 # one word a key
-    keyring_holds $(fingerprints "$keyring")
+    # The keys that the release was signed with, as their files name them; a
+    # rebuild's, those of the keyring that the release published.
+    # shellcheck disable=SC2046,SC2086 # one word a key
+    if [ -n "$published" ]; then
+        keyring_holds $(fingerprints "$published/bitfacts-archive-keyring.gpg")
+    else
+        keyring_holds $release_keys
+    fi
     grep -qxF "URIs: $url" "$root/etc/apt/sources.list.d/bitfacts.sources" ||
         { echo "bitfacts-apt-source on $release does not name $url." >&2; return 1; }
     printf '%s\n' "$refusals" | while IFS=: read -r case message; do
@@ -297,12 +345,9 @@ prepare_rotation() {
     repository "$proof/rotation-c" "$key_b" "$proof/rotation-b" "$proof/keys-b.gpg" \
         "$proof/packages-$(rotation_version 3)"/*.deb
     # (b) carries a signature by each key, for clients that hold either.
-    for signed in "InRelease" "Release.gpg Release"; do
-        # shellcheck disable=SC2086 # the signature and what it signs
-        [ "$(cd "$proof/rotation-b/dists/stable" && gpgv --status-fd 1 --keyring "$proof/keys-ab.gpg" $signed 2>/dev/null |
-            awk '$2 == "VALIDSIG" { print $3 }' | sort)" = "$(printf '%s\n' "$key_a" "$key_b" | sort)" ] ||
-            { echo "The release signed by keys A and B has not one signature of each in ${signed%% *}." >&2; return 1; }
-    done
+    signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b/dists/stable/InRelease"
+    signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b/dists/stable/Release.gpg" \
+        "$proof/rotation-b/dists/stable/Release"
     cp -r "$proof/rotation-c" "$proof/rotation-d"
     for mode in clear:InRelease armored:Release.gpg; do
         sign "$key_c" "${mode%%:*}" "$proof/rotation-d/dists/stable/Release" "$proof/rotation-d/dists/stable/${mode#*:}"
@@ -317,6 +362,14 @@ prepare_rotation() {
 prepare_proof() {
     proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
     serve
+    signed_by_release_keys
+    # impar.exe as it was built, and the CAs its signature is checked against.
+    cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
+    if [ -e "$dist/throwaway-code-signing-ca.pem" ]; then
+        cp "$dist/throwaway-code-signing-ca.pem" "$proof/code-signing-ca.pem"
+    else
+        cp "${BITFACTS_SIGNING_CA:-/etc/ssl/certs/ca-certificates.crt}" "$proof/code-signing-ca.pem"
+    fi
     cp -r "$dist/apt" "$proof/release"
     earlier=
     if [ -n "$previous" ]; then

@@ -5,7 +5,8 @@
 # Checks a signed program as osslsigncode, which Windows' own checks are
 # modelled on, reads it: its signature verifies against the CA, with a
 # SHA-256 digest, the program's name as its description and the date of the
-# sources as its signing time; the published signature attached to the
+# sources as its signing time; the published signature is plain DER PKCS#7,
+# which any osslsigncode attaches (2.5 by way of PEM), and attached to the
 # program as it was before signing gives the signed one to the bit; and a
 # copy with one byte of its code changed, or one signed by a certificate
 # that the CA did not issue, is refused.
@@ -39,7 +40,14 @@ else
     fail "$signed does not verify against $ca."
 fi
 
-"$osslsigncode" attach-signature -sigin "$signature" -CAfile "$ca" -in "$unsigned" \
+# Plain DER, as openssl reads and writes it again: no header, no padding.
+"$openssl" pkcs7 -inform DER -in "$signature" -outform DER -out "$dir/der" 2>"$dir/openssl" &&
+    cmp -s "$dir/der" "$signature" || {
+    cat "$dir/openssl"
+    fail "$signature is not plain DER PKCS#7."
+}
+"$openssl" pkcs7 -inform DER -in "$signature" -out "$dir/signature.pem" 2>/dev/null
+"$osslsigncode" attach-signature -sigin "$dir/signature.pem" -CAfile "$ca" -in "$unsigned" \
     -out "$dir/attached" >"$dir/attach" 2>&1 || {
     cat "$dir/attach"
     fail "The signature could not be attached to $unsigned."
