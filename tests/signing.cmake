@@ -36,4 +36,8 @@ if(WIN32 AND CODE_SIGNING)
   set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED zip)
   list(APPEND signing_tests ${tests})
 endif()
+# The scan finds a key of each form that we make or accept.
+find_program(GPG gpg)
+add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/key-forms.sh ${OPENSSL} ${GPG})
+list(APPEND signing_tests key_scan)
 set_tests_properties(${signing_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)

@@ -1,0 +1,65 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# key-scan.sh finds a private key in each form that the project makes or
+# accepts, alone in a folder, and nothing in the public halves: keys made
+# here, in the build tree, and gone with the test.
+#
+# usage: key-forms.sh OPENSSL GPG
+set -eu
+export LC_ALL=C
+
+openssl=$1 gpg=$2
+here=$(dirname "$0")
+dir=$(mktemp -d "$PWD/key-forms.XXXXXX")
+trap 'gpgconf --homedir "$dir/gnupg" --kill all 2>/dev/null; rm -rf "$dir"' EXIT
+mkdir -m 700 "$dir/gnupg"
+status=0
+
+# make FORM: writes a key of that form to $dir/FORM.
+make() {
+    out=$dir/$1
+    case $1 in
+    pem-pkcs8) "$openssl" genpkey -algorithm ed25519 -out "$out" ;;
+    pem-rsa) "$openssl" genrsa -traditional -out "$out" 3072 ;;
+    der) "$openssl" genpkey -algorithm ed25519 -outform DER -out "$out" ;;
+    pkcs12 | pkcs12-password)
+        "$openssl" req -x509 -newkey ed25519 -nodes -subj /CN=forms -days 1 \
+            -keyout "$dir/key.pem" -out "$dir/cert.pem"
+        pass=
+        [ "$1" = pkcs12 ] || pass=secret
+        "$openssl" pkcs12 -export -in "$dir/cert.pem" -inkey "$dir/key.pem" -passout "pass:$pass" -out "$out"
+        rm "$dir/key.pem"
+        ;;
+    openpgp-armoured) "$gpg" --homedir "$dir/gnupg" --batch --armor --export-secret-keys =forms >"$out" ;;
+    openpgp-binary) "$gpg" --homedir "$dir/gnupg" --batch --export-secret-keys =forms >"$out" ;;
+    openpgp-passphrase)
+        "$gpg" --homedir "$dir/gnupg" --batch --pinentry-mode loopback --passphrase secret \
+            --export-secret-keys "forms, with a passphrase" >"$out"
+        ;;
+    # The public halves, which no scan may take for keys.
+    public-pem) "$openssl" pkey -in "$dir/pem-pkcs8" -pubout -out "$out" ;;
+    certificate) cp "$dir/cert.pem" "$out" ;;
+    openpgp-public) "$gpg" --homedir "$dir/gnupg" --batch --export =forms >"$out" ;;
+    openpgp-public-armoured) "$gpg" --homedir "$dir/gnupg" --batch --armor --export =forms >"$out" ;;
+    esac
+}
+
+"$gpg" --homedir "$dir/gnupg" --batch --passphrase '' --quick-gen-key forms ed25519 sign 1d 2>/dev/null
+"$gpg" --homedir "$dir/gnupg" --batch --pinentry-mode loopback --passphrase secret \
+    --quick-gen-key "forms, with a passphrase" ed25519 sign 1d 2>/dev/null
+for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpgp-binary \
+    openpgp-passphrase public-pem certificate openpgp-public openpgp-public-armoured; do
+    make "$form" >/dev/null 2>&1 && [ -s "$dir/$form" ] || { echo "No $form could be made."; status=1; continue; }
+    mkdir "$dir/scan"
+    cp "$dir/$form" "$dir/scan/"
+    case $form in
+    public-* | certificate | openpgp-public*)
+        sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || { echo "A $form is taken for a private key."; status=1; } ;;
+    *)
+        ! sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || { echo "No private key is found in a $form."; status=1; } ;;
+    esac
+    rm -r "$dir/scan"
+done
+exit "$status"
