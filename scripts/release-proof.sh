@@ -108,6 +108,43 @@ signed_by_release_keys() {
         "$dist/apt/dists/stable/Release"
 }
 
+# sums_hold LIST DIR: each line of LIST, "SHA256 SIZE NAME", is the sum and
+# the size of the file NAME in DIR.
+sums_hold() {
+    printf '%s\n' "$1" | while read -r sum size name; do
+        [ -f "$2/$name" ] && [ "$(sha256sum <"$2/$name" | cut -d' ' -f1) $(stat -c %s "$2/$name")" = "$sum $size" ] ||
+            { echo "$name in $2 is not the file of $sum, $size bytes." >&2; exit 1; }
+    done
+}
+
+# check_published: what build/dist publishes is what the README promises,
+# read from the files themselves. SHA256SUMS names every file beside it but
+# itself and its signature, each with its own sum; the .buildinfo sums every
+# package and the source archive, with their sizes; Release and Packages
+# carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
+check_published() {
+    local beside listed release
+    beside=$(find "$dist" -maxdepth 1 -type f ! -name SHA256SUMS ! -name SHA256SUMS.sig -printf '%f\n' | LC_ALL=C sort)
+    listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
+    [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file beside it, and no other." >&2; return 1; }
+    (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
+    beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -printf '%f\n' |
+        LC_ALL=C sort)
+    listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist"/*.buildinfo)
+    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$beside" ] ||
+        { echo "The .buildinfo does not sum each package and the source archive, and nothing else." >&2; return 1; }
+    sums_hold "$listed" "$dist" || return 1
+    release=$dist/apt/dists/stable/Release
+    ! grep -E '^(MD5Sum|SHA1|SHA512):' "$release" "$dist/apt/$index" >&2 ||
+        { echo "The repository's indexes list other sums than SHA-256, as above." >&2; return 1; }
+    listed=$(awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 } sums { print $1, $2, $3 }' "$release")
+    [ -n "$listed" ] || { echo "Release lists no SHA-256 sums." >&2; return 1; }
+    sums_hold "$listed" "$dist/apt/dists/stable" || return 1
+    printf '%s\n' "$listed" | while read -r sum size name; do
+        sums_hold "$sum $size by-hash/SHA256/$sum" "$dist/apt/dists/stable/${name%/*}" || exit 1
+    done
+}
+
 # check_sums: gpgv and sqv take the signature of SHA256SUMS and refuse it for
 # a copy with one byte changed, and sha256sum checks the files.
 check_sums() {
@@ -363,6 +400,7 @@ prepare_proof() {
     proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
     serve
     signed_by_release_keys
+    check_published
     # impar.exe as it was built, and the CAs its signature is checked against.
     cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
     if [ -e "$dist/throwaway-code-signing-ca.pem" ]; then
