@@ -33,16 +33,31 @@ utc() {
     python3 -c "import datetime, sys; value = sys.argv[2]; print(int(($1).timestamp()))" "$1" "$2"
 }
 
+# archive: what git archive makes of the sources as they are, uncommitted
+# changes and new files included: of a commit of the working tree, dated as
+# the last commit, whose objects are written to $work alone.
+archive() {
+    (
+        export GIT_INDEX_FILE="$work/index" GIT_OBJECT_DIRECTORY="$work/objects" \
+            GIT_ALTERNATE_OBJECT_DIRECTORIES="$(git -C "$src" rev-parse --path-format=absolute --git-path objects)" \
+            GIT_AUTHOR_NAME=dates GIT_AUTHOR_EMAIL=dates@invalid GIT_COMMITTER_NAME=dates \
+            GIT_COMMITTER_EMAIL=dates@invalid GIT_COMMITTER_DATE="$committed"
+        mkdir -p "$GIT_OBJECT_DIRECTORY"
+        git -C "$src" add -A
+        git -C "$src" archive "$(git -C "$src" commit-tree -p HEAD -m "the working tree" "$(git -C "$src" write-tree)")"
+    )
+}
+
 # build DIR HOW CMAKE_ARG...: builds and packages, in the time zone UTC+14,
 # a copy of the sources in DIR: a plain copy without .git, a copy with it
-# (HOW is git), or what git archive makes of the last commit (archive).
+# (HOW is git), or what git archive makes of them (archive).
 build() {
     dir=$1 how=$2
     shift 2
     mkdir -p "$dir"
     case $how in
     git) tar -C "$src" --exclude=./build -cf - . ;;
-    archive) git -C "$src" archive HEAD ;;
+    archive) archive ;;
     *) tar -C "$src" --exclude=./build --exclude=./.git -cf - . ;;
     esac | tar -C "$dir" -xf -
     {
