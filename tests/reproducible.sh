@@ -26,9 +26,10 @@ export LC_ALL=C
 umask 022
 
 # The second build is made away from the first, in the temporary folder,
-# where a user who owns nothing else can reach it; WORK_DIR/elsewhere names it.
+# where a user who owns nothing else can reach it; WORK_DIR.outside names it,
+# and outlives it, for the suite's check that nothing was left there.
 paths() {
-    other=$(cat "$work/elsewhere" 2>/dev/null) || other=
+    other=$(cat "$work.outside" 2>/dev/null) || other=
     listed="$other/listed" shuffled="$other/second build" home="$other/home" locale="$other/locale"
     first="$work/first/bitfacts"
     second="$shuffled/in a longer path/bitfacts"
@@ -79,7 +80,7 @@ shift
 
 clean
 mkdir -p "$work"
-mktemp -d "${TMPDIR:-/tmp}/bitfacts-rebuild.XXXXXX" >"$work/elsewhere"
+mktemp -d "${TMPDIR:-/tmp}/bitfacts-rebuild.XXXXXX" >"$work.outside"
 paths
 chmod 755 "$other"
 trap clean EXIT
