@@ -12,7 +12,11 @@ export LC_ALL=C
 
 openssl=$1 gpg=$2
 here=$(dirname "$0")
-dir=$(mktemp -d "$PWD/key-forms.XXXXXX")
+# In the temporary folder: gpg's agent puts its socket in its home, whose
+# path must be short. key-forms.outside names it, for the suite's check
+# that it was removed.
+dir=$(mktemp -d "${TMPDIR:-/tmp}/key-forms.XXXXXX")
+echo "$dir" >key-forms.outside
 trap 'gpgconf --homedir "$dir/gnupg" --kill all 2>/dev/null; rm -rf "$dir"' EXIT
 mkdir -m 700 "$dir/gnupg"
 status=0
