@@ -19,11 +19,11 @@ packages_of() {
         # and python3, which finds the licences of what the programs carry.
         build) echo g++ cmake ninja-build libgtest-dev git python3 ;;
         # What the tests check the sources, the programs, the packages and
-        # their SBOMs with (gpg makes the keys that the key scan must find),
-        # and what varies the conditions of a second build (directory order,
-        # a French locale).
+        # their SBOMs with (gpg and its agent make the keys that the key scan
+        # must find), and what varies the conditions of a second build
+        # (directory order, a French locale).
         test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
-            python3-license-expression python3-debian reuse disorderfs locales gpg ;;
+            python3-license-expression python3-debian reuse disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, and osslsigncode and openssl, which
         # sign impar.exe (with a throwaway certificate by default).

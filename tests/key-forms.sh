@@ -50,9 +50,15 @@ make() {
     esac
 }
 
-"$gpg" --homedir "$dir/gnupg" --batch --passphrase '' --quick-gen-key forms ed25519 sign 1d 2>/dev/null
-"$gpg" --homedir "$dir/gnupg" --batch --pinentry-mode loopback --passphrase secret \
-    --quick-gen-key "forms, with a passphrase" ed25519 sign 1d 2>/dev/null
+{
+    "$gpg" --homedir "$dir/gnupg" --batch --passphrase '' --quick-gen-key forms ed25519 sign 1d &&
+        "$gpg" --homedir "$dir/gnupg" --batch --pinentry-mode loopback --passphrase secret \
+            --quick-gen-key "forms, with a passphrase" ed25519 sign 1d
+} >"$dir/gpg.out" 2>&1 || {
+    cat "$dir/gpg.out"
+    echo "gpg cannot make the OpenPGP keys."
+    exit 1
+}
 for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpgp-binary \
     openpgp-passphrase public-pem certificate openpgp-public openpgp-public-armoured; do
     make "$form" >/dev/null 2>&1 && [ -s "$dir/$form" ] || { echo "No $form could be made."; status=1; continue; }
