@@ -20,17 +20,18 @@ fail() {
     status=1
 }
 
-places=$build
-for record in $(find "$build" -name '*.outside' -type f); do
-    outside=$(cat "$record")
-    [ -z "$outside" ] || places="$places
-$outside"
-    [ ! -e "$outside" ] || fail "$outside, which $record names, is left."
-done
+records=$(find "$build" -name '*.outside' -type f)
+places="$build
+$(printf '%s\n' "$records" | while IFS= read -r record; do [ -z "$record" ] || cat "$record"; done)"
+printf '%s\n' "$records" | while IFS= read -r record; do
+    [ -n "$record" ] && outside=$(cat "$record") && [ -e "$outside" ] || continue
+    echo "$outside, which $record names, is left."
+done | grep . && status=1
 
 # below PATH: PATH is one of the places or below one.
 below() {
     printf '%s\n' "$places" | while IFS= read -r place; do
+        [ -n "$place" ] || continue
         case $1 in
         "$place" | "$place"/*) exit 1 ;;
         esac

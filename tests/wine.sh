@@ -8,7 +8,8 @@
 # usage: wine.sh make | start | stop
 #   make   makes the prefix, and waits until Wine is done with it
 #   start  starts a server that stays up, and the prefix's own processes
-#   stop   ends the server, and with it every Wine process of the prefix
+#   stop   ends the server, and with it every Wine process of the prefix;
+#          what the server has not ended in 30 seconds, it kills
 #
 # Debian's Wine keeps a server's socket in a folder of its own below /tmp,
 # named after the prefix's device and inode, and leaves the folder there;
@@ -21,6 +22,18 @@ forget_server() {
         [ -d "$dir" ] || continue
         rm -rf "$dir"
         rmdir "${dir%/*}" 2>/dev/null || true
+    done
+}
+
+# end_processes: kills the processes of the prefix, which name it in their
+# environment, as this script does.
+end_processes() {
+    for environ in /proc/[0-9]*/environ; do
+        pid=${environ#/proc/}
+        pid=${pid%/environ}
+        [ "$pid" != $$ ] || continue
+        tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        kill -KILL "$pid" 2>/dev/null || true
     done
 }
 
@@ -37,8 +50,10 @@ start)
     wine wineboot
     ;;
 stop)
-    wineserver -k 2>/dev/null || true
-    wineserver -w
+    # On a busy machine the server may take long to end its programs, and
+    # a hung one may never end: this step must end within its time.
+    timeout 30 wineserver -k 2>/dev/null || true
+    timeout 30 wineserver -w || end_processes
     forget_server
     ;;
 *)
