@@ -4,7 +4,8 @@
 # No package holds a private key, the throwaway signing key of the build
 # least of all; and the .zip's impar.exe is signed, as an independent
 # verifier reads it, and is the same program as before it was signed:
-# the same imports, version resource and manifest (runs.cmake runs it).
+# the same imports, version resource and manifest (runs.cmake runs it). A
+# throwaway certificate signs code alone, and its CA's key is gone.
 find_program(OPENSSL openssl)
 set(signing_tests)
 set(key)
@@ -33,6 +34,11 @@ if(WIN32 AND CODE_SIGNING)
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py ${signed}
                    ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
   set(tests packages.zip.authenticode packages.zip.imports packages.zip.version)
+  if(throwaway)
+    add_test(NAME packages.zip.certificate
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/certificate.sh ${OPENSSL} ${throwaway})
+    list(APPEND tests packages.zip.certificate)
+  endif()
   set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED zip)
   list(APPEND signing_tests ${tests})
 endif()
