@@ -114,7 +114,12 @@ if(package_deb)
            COMMAND dpkg-deb --field ${package_dir}/${package_deb} Section Priority)
   set_tests_properties(packages.deb.fields PROPERTIES FIXTURES_REQUIRED packages
                        PASS_REGULAR_EXPRESSION "^Section: utils\nPriority: optional\n$")
-  list(APPEND package_tests packages.deb.fields)
+  # Depends, as dpkg-shlibdeps works it out from the programs.
+  add_test(NAME packages.deb.depends
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/depends.sh ${package_dir}/${package_deb}
+                   ${package_dir}/${package_deb}.d)
+  set_tests_properties(packages.deb.depends PROPERTIES FIXTURES_REQUIRED deb)
+  list(APPEND package_tests packages.deb.fields packages.deb.depends)
 endif()
 
 # What "cmake --install --strip" installs are the programs of the packages.
