@@ -118,8 +118,13 @@ if(package_deb)
   add_test(NAME packages.deb.depends
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/depends.sh ${package_dir}/${package_deb}
                    ${package_dir}/${package_deb}.d)
-  set_tests_properties(packages.deb.depends PROPERTIES FIXTURES_REQUIRED deb)
-  list(APPEND package_tests packages.deb.fields packages.deb.depends)
+  # The changelog, as dpkg-parsechangelog reads it, is CHANGELOG.md's.
+  add_test(NAME packages.deb.changelog
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/changelog.py
+                   ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+                   ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz)
+  set_tests_properties(packages.deb.depends packages.deb.changelog PROPERTIES FIXTURES_REQUIRED deb)
+  list(APPEND package_tests packages.deb.fields packages.deb.depends packages.deb.changelog)
 endif()
 
 # What "cmake --install --strip" installs are the programs of the packages.
