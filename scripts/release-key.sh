@@ -111,7 +111,7 @@ preset_passphrase() {
 # take_key WHAT FILE PASSPHRASE_FILE VARIABLE: imports the secret key in
 # FILE, the release key or its successor, and prints its fingerprint.
 take_key() {
-    local what=$1 file=$2 passphrase=$3 variable=$4 secret weak fingerprint
+    local what=$1 file=$2 passphrase=$3 variable=$4 secret weak fingerprint soon
     [ -r "$file" ] || { echo "The $what $file cannot be read." >&2; return 1; }
     secret=$(gpg_quiet --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
     [ "$secret" = 1 ] || { echo "$file does not hold one OpenPGP secret key." >&2; return 1; }
@@ -127,8 +127,9 @@ take_key() {
             { echo "The passphrase of the $what cannot be read from $passphrase." >&2; return 1; }
     fi
     # An expired key cannot sign: say so before trying.
-    case $(expiring "$file") in
-    expired*) echo "The $what in $file $(expiring "$file"): extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
+    soon=$(expiring "$file")
+    case $soon in
+    expired*) echo "The $what in $file $soon: extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
     esac
     echo | gpg_quiet --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
         echo "The $what in $file cannot sign: if it has a passphrase, name a file holding it with $variable." >&2
