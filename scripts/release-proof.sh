@@ -9,8 +9,10 @@
 # of key, (a) signed by key A, (b) by A and B, (c) by B, and (d) that of (c)
 # signed by a third key; and that the release command refuses bad input.
 #
-#   prepare_proof       serves $proof over HTTP, on 127.0.0.1 only, and makes
-#                       those repositories, while the build root stands
+#   prepare_proof       checks what build/dist publishes against what the
+#                       README promises, serves $proof over HTTP, on
+#                       127.0.0.1 only, and makes those repositories, while
+#                       the build root stands
 #   try_release RELEASE checks the signed sums and adds the repository on a
 #                       fresh RELEASE root as a user would, refuses each
 #                       altered copy, installs, runs and upgrades; and takes
