@@ -66,6 +66,10 @@ apt_get() {
         { echo "apt-get $* failed on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
 
+# How apt and dpkg begin a line that says something is amiss, apt 3's worded
+# forms too.
+amiss='^(W|E|N|Warning|Error|Notice):'
+
 # The README's commands that install the packages adding the repository:
 # for a new user, and for one who added it by hand.
 first_install='apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
@@ -80,7 +84,7 @@ add_source() {
     [ -n "$command" ] || { echo "The README gives no command that $1 matches." >&2; return 1; }
     in_root root "$2" "{ $command; } </dev/null >/tmp/apt.out 2>&1" ||
         { echo "The README's \"$command\" fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
-    ! grep -E '^(W|E|N|Warning|Error|Notice):|Configuration file' "$root/tmp/apt.out" >&2 ||
+    ! grep -E "$amiss|Configuration file" "$root/tmp/apt.out" >&2 ||
         { echo "The README's \"$command\" is not silent on $release." >&2; return 1; }
 }
 
@@ -102,12 +106,17 @@ signed_by() {
         { echo "$3 is not signed by each of $1 and by no other key." >&2; return 1; }
 }
 
+# repository_signed_by KEYS KEYRING DIR: so are the InRelease and Release.gpg
+# of the repository in DIR.
+repository_signed_by() {
+    signed_by "$1" "$2" "$3/dists/stable/InRelease" &&
+        signed_by "$1" "$2" "$3/dists/stable/Release.gpg" "$3/dists/stable/Release"
+}
+
 # signed_by_release_keys: what the release keys sign carries a signature by each.
 signed_by_release_keys() {
     signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/SHA256SUMS.sig" "$dist/SHA256SUMS"
-    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt/dists/stable/InRelease"
-    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt/dists/stable/Release.gpg" \
-        "$dist/apt/dists/stable/Release"
+    repository_signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt"
 }
 
 # sums_hold LIST DIR: each line of LIST, "SHA256 SIZE NAME", is the sum and
@@ -181,7 +190,7 @@ refuse() {
 # apt --audit update, which must say nothing of our source.
 update() {
     in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" &&
-        ! grep -E '^(W|E|N|Warning|Error|Notice):' "$root/tmp/apt.out" >&2 || {
+        ! grep -E "$amiss" "$root/tmp/apt.out" >&2 || {
         echo "apt-get update on $release is not silent about the repository:" >&2
         cat "$root/tmp/apt.out" >&2
         return 1
@@ -363,7 +372,7 @@ rotation_version() {
 # (c) with B's, signed by B, whose expiry was extended meanwhile; and (d),
 # that of (c) signed by a third key.
 prepare_rotation() {
-    local step
+    local step version_of_step
     key_a=$(make_key "bitfacts proof key A")
     key_b=$(make_key "bitfacts proof key B")
     key_c=$(make_key "bitfacts proof key C, which no release names")
@@ -374,9 +383,10 @@ prepare_rotation() {
     gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
     for step in 1:a 2:ab 3:b; do
-        repack "$dist/$deb" "$(rotation_version "${step%%:*}")"
-        apt_source_packages "$proof/packages-$(rotation_version "${step%%:*}")" "$proof/keys-${step#*:}.gpg" \
-            "$proof/rotation.sources" "$proof/packages-$(rotation_version "${step%%:*}")/bitfacts_$(rotation_version "${step%%:*}")_amd64.deb"
+        version_of_step=$(rotation_version "${step%%:*}")
+        repack "$dist/$deb" "$version_of_step"
+        apt_source_packages "$proof/packages-$version_of_step" "$proof/keys-${step#*:}.gpg" \
+            "$proof/rotation.sources" "$proof/packages-$version_of_step/bitfacts_${version_of_step}_amd64.deb"
     done
     repository "$proof/rotation-a" "$key_a" "" "" "$proof/packages-$(rotation_version 1)"/*.deb
     repository "$proof/rotation-b" "$key_a $key_b" "$proof/rotation-a" "$proof/keys-a.gpg" \
@@ -384,13 +394,9 @@ prepare_rotation() {
     repository "$proof/rotation-c" "$key_b" "$proof/rotation-b" "$proof/keys-b.gpg" \
         "$proof/packages-$(rotation_version 3)"/*.deb
     # (b) carries a signature by each key, for clients that hold either.
-    signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b/dists/stable/InRelease"
-    signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b/dists/stable/Release.gpg" \
-        "$proof/rotation-b/dists/stable/Release"
+    repository_signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b"
     cp -r "$proof/rotation-c" "$proof/rotation-d"
-    for mode in clear:InRelease armored:Release.gpg; do
-        sign "$key_c" "${mode%%:*}" "$proof/rotation-d/dists/stable/Release" "$proof/rotation-d/dists/stable/${mode#*:}"
-    done
+    sign_repository "$key_c" "$proof/rotation-d"
 }
 
 # prepare_proof: in $proof, served from now on, the repositories that the
@@ -443,9 +449,7 @@ prepare_proof() {
     altered=$proof/deb/pool/main/b/bitfacts/$deb
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
     foreign=$(make_key "not the bitfacts release key")
-    for mode in clear:InRelease armored:Release.gpg; do
-        sign "$foreign" "${mode%%:*}" "$proof/foreign-key/dists/stable/Release" "$proof/foreign-key/dists/stable/${mode#*:}"
-    done
+    sign_repository "$foreign" "$proof/foreign-key"
     rm "$proof/unsigned/dists/stable/InRelease" "$proof/unsigned/dists/stable/Release.gpg"
     prepare_rotation
 }

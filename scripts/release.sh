@@ -224,10 +224,16 @@ repository() {
     done
     cp "$@" "$work/pool/main/b/bitfacts/"
     in_root root /build "sh $build_path/scripts/apt-repository.sh /build/repository $epoch"
-    sign "$keys" clear "$work/dists/stable/Release" "$work/dists/stable/InRelease"
-    sign "$keys" armored "$work/dists/stable/Release" "$work/dists/stable/Release.gpg"
+    sign_repository "$keys" "$work"
     rm -rf "$out"
     cp -r "$work" "$out"
+}
+
+# sign_repository KEYS DIR: signs the Release of the repository in DIR with
+# each of KEYS, into InRelease and Release.gpg.
+sign_repository() {
+    sign "$1" clear "$2/dists/stable/Release" "$2/dists/stable/InRelease"
+    sign "$1" armored "$2/dists/stable/Release" "$2/dists/stable/Release.gpg"
 }
 
 # apt_source_packages OUT KEYRING SOURCES DEB: makes in OUT, in the build

@@ -21,8 +21,8 @@ trap 'gpgconf --homedir "$dir/gnupg" --kill all 2>/dev/null; rm -rf "$dir"' EXIT
 mkdir -m 700 "$dir/gnupg"
 status=0
 
-# make FORM: writes a key of that form to $dir/FORM.
-make() {
+# make_form FORM: writes a key of that form to $dir/FORM.
+make_form() {
     out=$dir/$1
     case $1 in
     pem-pkcs8) "$openssl" genpkey -algorithm ed25519 -out "$out" ;;
@@ -61,7 +61,7 @@ make() {
 }
 for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpgp-binary \
     openpgp-passphrase public-pem certificate openpgp-public openpgp-public-armoured; do
-    make "$form" >/dev/null 2>&1 && [ -s "$dir/$form" ] || { echo "No $form could be made."; status=1; continue; }
+    make_form "$form" >/dev/null 2>&1 && [ -s "$dir/$form" ] || { echo "No $form could be made."; status=1; continue; }
     mkdir "$dir/scan"
     cp "$dir/$form" "$dir/scan/"
     case $form in
