@@ -45,16 +45,16 @@ endif()
 if(NOT WIN32 AND NOT SANITIZE)
   # Hardened as a distribution builds its programs. What the linker does
   # shows in every program; what the compiler does shows only in code that
-  # needs it, so a probe compiled with the programs' options holds a buffer
-  # and an unchecked copy into it, which must get a stack guard, a checked
-  # copy where the code is optimised, and the control-flow marks.
+  # needs it, so a probe compiled with the programs' options holds what
+  # must get a stack guard, stack-clash probes, a checked copy where the code
+  # is optimised, and the control-flow marks.
   add_library(hardening_probe OBJECT hardening_probe.cpp)
   target_link_libraries(hardening_probe PRIVATE build_options)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(optimised optimised)
   endif()
   add_test(NAME hardening.compiler
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/hardening.sh compiler ${CMAKE_READELF}
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/hardening.sh compiler ${CMAKE_READELF} ${CMAKE_OBJDUMP}
                    $<TARGET_OBJECTS:hardening_probe> ${optimised})
   list(APPEND binary_tests hardening.compiler)
   foreach(program ${programs})

@@ -8,14 +8,18 @@
 #   a position-independent executable, with its relocations read-only once
 #   resolved, all at start-up (full RELRO and BIND_NOW), and a stack that is
 #   not executable
-# usage: hardening.sh compiler READELF OBJECT [optimised]
+# usage: hardening.sh compiler READELF OBJDUMP OBJECT [optimised]
 #   an object whose functions need them: a stack guard, the control-flow
-#   protection marks (IBT and SHSTK), and where it is optimised a call to a
-#   fortified glibc function
+#   protection marks (IBT and SHSTK), a probe of each page that the stack
+#   grows by (stack-clash protection), and where it is optimised a call to
+#   a fortified glibc function for a copy that only level 3 can check
 set -eu
 export LC_ALL=C
 
-what=$1 readelf=$2 file=$3 optimised=${4:-}
+what=$1 readelf=$2 file=$3
+if [ "$what" = compiler ]; then
+    objdump=$3 file=$4 optimised=${5:-}
+fi
 status=0
 fail() {
     echo "$file: $*"
@@ -35,8 +39,9 @@ compiler)
     echo "$symbols" | grep -q ' UND __stack_chk_fail$' || fail "no stack protector"
     "$readelf" -n "$file" | grep -q 'x86 feature: IBT, SHSTK' ||
         fail "no control-flow protection"
+    "$objdump" -d "$file" | grep -Eq 'orq? +\$0x0,.*\(%rsp' || fail "no stack-clash probes"
     if [ -n "$optimised" ]; then
-        echo "$symbols" | grep -q ' UND __memcpy_chk$' || fail "no fortified functions"
+        echo "$symbols" | grep -q ' UND __memcpy_chk$' || fail "no fortified copy into memory of a size known at run time (level 3)"
     fi
     ;;
 *)

@@ -4,8 +4,8 @@
 
 # Checks a package's licence notices against what the linker took in, as the
 # programs' map files record it: the Debian package of every object file and
-# of every archive that gave a member has its notice, and no other package
-# has one.
+# of every archive that gave a member has its notice, and nothing else is
+# there: no other package's notice, and no file that is no notice.
 #
 # usage: notices.sh archive DIR MAP...
 #   DIR holds the notices: PACKAGE.copyright, each Debian's copyright file
@@ -26,7 +26,7 @@ used=$(
 status=0
 case $kind in
 archive)
-    noted=$(cd "$notices" && ls | sed -n 's/\.copyright$//p' | sort)
+    noted=$(cd "$notices" && ls -A | sed 's/\.copyright$//' | sort)
     for package in $used; do
         cmp -s "$notices/$package.copyright" "/usr/share/doc/$package/copyright" ||
             { echo "no notice, or not Debian's, for $package"; status=1; }

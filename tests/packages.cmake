@@ -66,7 +66,7 @@ foreach(package ${package_files})
   add_test(NAME packages.${kind}.sbom
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/sbom.py
                    ${package_dir}/${package}.spdx.json ${package_dir}/${package}
-                   ${package_dir}/${package}.d ${source_date})
+                   ${package_dir}/${package}.d ${source_date} ${signing_record})
   # What the licence records say, against what they describe.
   set(unpacked_deb)
   if(kind STREQUAL "deb")
@@ -74,7 +74,7 @@ foreach(package ${package_files})
   endif()
   add_test(NAME packages.${kind}.licences
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/licences.py
-                   ${package_dir}/${package}.spdx.json ${unpacked_deb})
+                   ${package_dir}/${package}.spdx.json ${PROJECT_SOURCE_DIR}/README.md ${unpacked_deb})
   add_test(NAME packages.${kind}.stripped
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
   set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 
 """Reads a PE file's version resource, manifest and header back, and checks
-them against what the build says they should be.
+them against what the build says they should be: the version resource field
+by field as Windows shows it in a program's Details (its type, its language,
+its strings and numbers).
 
 usage: pe_version.py FILE VERSION PRODUCT COPYRIGHT
 """
@@ -19,6 +21,13 @@ SUPPORTED_OS = {
     "{1f676c76-80e1-4239-95bb-83d0f6d0da78}": "Windows 8.1",
     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}": "Windows 10 and 11",
 }
+# The fixed fields as winver.h names their values: a program for 32-bit
+# Windows, no debug, pre-release, patched or private build.
+FIXED = {"Signature": 0xFEEF04BD, "FileType": 1,  # VFT_APP, not VFT_DLL (2)
+         "FileOS": 0x40004,  # VOS_NT_WINDOWS32
+         "FileSubtype": 0, "FileDateMS": 0, "FileDateLS": 0}
+# U.S. English, Unicode.
+LANGUAGE = "040904b0"
 ASM_V3 = "{urn:schemas-microsoft-com:asm.v3}"
 COMPATIBILITY = "{urn:schemas-microsoft-com:compatibility.v1}"
 
@@ -70,12 +79,14 @@ def main(path, version, product, copyright):
     declared = translations(pe)
     # Windows shows the block that the translation names, and no other.
     expect("string blocks", sorted(blocks), sorted(declared))
+    expect("language", sorted(declared), [LANGUAGE])
     found = next(iter(blocks.values()), {}) if len(blocks) == 1 else {}
     for key, wanted in {
         "FileVersion": version,
         "ProductVersion": version,
         "ProductName": product,
         "OriginalFilename": "impar.exe",
+        "InternalName": "impar",
         "LegalCopyright": copyright,
     }.items():
         expect(key, found.get(key), wanted)
@@ -92,6 +103,9 @@ def main(path, version, product, copyright):
             ("product version", fixed.ProductVersionMS, fixed.ProductVersionLS),
         ]:
             expect(what, [ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF], numbers)
+        for field, wanted in FIXED.items():
+            expect(field, getattr(fixed, field), wanted)
+        expect("FileFlags", fixed.FileFlags & fixed.FileFlagsMask, 0)
 
     text = manifest(pe)
     if text is None:

@@ -10,7 +10,12 @@ its own, worked out here from the package: the package verification code
 and the direction of each relationship (clause 11); and each Debian package's
 purl, whose name, version and architecture are dpkg's.
 
-usage: sbom.py SBOM PACKAGE UNPACKED EPOCH
+A signed program's entry names two more checksums, each of a file it names:
+of its signature alone, published beside the package, and of the program
+before it was signed, which SIGNING holds (PROGRAM.unsigned; the Authenticode
+test shows that the signature attached to it gives the program).
+
+usage: sbom.py SBOM PACKAGE UNPACKED EPOCH [SIGNING]
   UNPACKED  the package unpacked, where the SBOM's file names lead
 """
 
@@ -18,6 +23,7 @@ import datetime
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 import urllib.parse
@@ -34,7 +40,12 @@ def digest(path, algorithm):
         return hashlib.new(algorithm.lower(), f.read()).hexdigest()
 
 
-def main(sbom_path, package, unpacked, epoch):
+# How a signed program's entry names its signature and its unsigned self.
+SIGNED = re.compile(r"Its signature alone is (\S+) \(SHA256 ([0-9a-f]{64})\); "
+                    r"the program before it was signed has SHA256 ([0-9a-f]{64})\.")
+
+
+def main(sbom_path, package, unpacked, epoch, signing=None):
     with open(sbom_path, encoding="utf-8") as f:
         doc = json.load(f)
     licensing = get_spdx_licensing()
@@ -96,6 +107,17 @@ def main(sbom_path, package, unpacked, epoch):
             check_checksums(what, item, path)
         else:
             errors.append(f"{what}: not in the package")
+        unsigned = signing and os.path.join(signing, os.path.basename(path) + ".unsigned")
+        signed = SIGNED.search(item.get("comment", ""))
+        if unsigned and os.path.exists(unsigned) and not signed:
+            errors.append(f"{what}: signed, but its entry names no signature")
+        elif signed:
+            name, of_signature, of_unsigned = signed.groups()
+            beside = os.path.join(os.path.dirname(package), name)
+            if not os.path.isfile(beside) or digest(beside, "SHA256") != of_signature:
+                errors.append(f"{what}: the SHA256 given is not that of {name}")
+            if not unsigned or digest(unsigned, "SHA256") != of_unsigned:
+                errors.append(f"{what}: the SHA256 given is not that of the program unsigned")
     held = {os.path.normpath(os.path.join(d, n)) for d, _, names in os.walk(unpacked) for n in names}
     for path in sorted(held - listed):
         errors.append(f"{os.path.relpath(path, unpacked)} is in the package, not in the SBOM")
