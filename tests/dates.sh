@@ -9,7 +9,11 @@
 # different names, give the same packages); a git checkout, and an archive
 # that git archive made of it, by the last commit, as are copies of sources
 # that are such an archive; and a SOURCE_DATE_EPOCH set in the environment
-# wins over all.
+# wins over all, also when it was set for configuring alone. A Windows
+# build's impar.exe is signed at that date, as openssl reads its signature,
+# in the .zip and as "cmake --install" installs it with no date in the
+# environment; the builds sign with one certificate, given as PEM files or,
+# for the second, as a PKCS#12 file with a password.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -26,6 +30,10 @@ done
 shift
 checker="$(dirname "$0")/package_records.py"
 status=0
+signing= at_configure=
+case $packages in
+*.zip*) signing=yes ;;
+esac
 
 # utc EXPRESSION: the epoch of what Python makes of EXPRESSION, in which
 # "value" is the next argument.
@@ -60,29 +68,66 @@ build() {
     archive) archive ;;
     *) tar -C "$src" --exclude=./build --exclude=./.git -cf - . ;;
     esac | tar -C "$dir" -xf -
+    if [ -n "$signing" ]; then
+        set -- "$@" -DCODE_SIGNING_CERT="$work/cert.pem" -DCODE_SIGNING_KEY="$work/key.pem"
+    fi
     {
-        TZ='<+14>-14' cmake -S "$dir" -B "$dir/build" -DBUILD_TESTING=OFF "$@" &&
+        TZ='<+14>-14' env $at_configure cmake -S "$dir" -B "$dir/build" -DBUILD_TESTING=OFF "$@" &&
             TZ='<+14>-14' cmake --build "$dir/build" &&
-            (cd "$dir/build" && TZ='<+14>-14' cpack)
+            (cd "$dir/build" && TZ='<+14>-14' cpack) && {
+            [ -z "$signing" ] ||
+                env -u SOURCE_DATE_EPOCH cmake --install "$dir/build" --prefix "$dir/installed"
+        }
     } >"$work/log" 2>&1 || {
         cat "$work/log"
         exit 1
     }
 }
 
-# expect DIR EPOCH WHAT: the packages in DIR record EPOCH, as WHAT says they should.
+# signed_at PROGRAM: the signing time in PROGRAM's signature, as openssl prints it.
+signed_at() {
+    rm -f "$work/signature.pem"
+    osslsigncode extract-signature -pem -in "$1" -out "$work/signature.pem" >/dev/null &&
+        openssl pkcs7 -print -in "$work/signature.pem" |
+        sed -n '/signingTime/,/UTCTIME/s/^ *UTCTIME://p'
+}
+
+# expect DIR EPOCH WHAT: the packages in DIR record EPOCH, as WHAT says they
+# should, and impar.exe was signed then.
 expect() {
     for package in $packages; do
         (cd "$1/build" && python3 "$checker" "$2" "$package") || {
             echo "$package does not record $3."
             status=1
         }
+        case $package in
+        *.zip)
+            python3 -c 'import sys, zipfile; sys.stdout.buffer.write(zipfile.ZipFile(sys.argv[1]).read(sys.argv[2]))' \
+                "$1/build/$package" "${package%.zip}/bin/impar.exe" >"$work/impar.exe"
+            when=$(date -u -d "@$2" '+%b %e %H:%M:%S %Y GMT')
+            for program in "$work/impar.exe" "$1/installed/bin/impar.exe"; do
+                [ "$(signed_at "$program")" = "$when" ] || {
+                    echo "$program was not signed at $3, $when."
+                    status=1
+                }
+            done
+            ;;
+        esac
     done
 }
 
 rm -rf "$work"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
+mkdir -p "$work"
+if [ -n "$signing" ]; then
+    openssl req -x509 -newkey rsa:3072 -sha256 -nodes -days 30 -subj "/CN=dates" \
+        -addext "extendedKeyUsage = codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" \
+        >/dev/null 2>&1
+    echo "not a real password" >"$work/password"
+    openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" \
+        -passout "file:$work/password" -out "$work/cert.p12"
+fi
 
 entry=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\$/\1/p" "$src/CHANGELOG.md")
 plain=$(utc 'datetime.datetime.strptime(value, "%Y-%m-%d").replace(tzinfo=datetime.timezone.utc)' "$entry")
@@ -95,7 +140,12 @@ if ! grep -qF '$Format:%ct$' "$src/cmake/packaging.cmake"; then
     plain_date="the time of the commit that git archive made the sources of, $(date -u -d "@$plain")"
 fi
 build "$work/one/bitfacts" "" "$@"
-build "$work/two/sources" "" "$@"
+if [ -n "$signing" ]; then
+    build "$work/two/sources" "" "$@" -DCODE_SIGNING_PKCS12="$work/cert.p12" \
+        -DCODE_SIGNING_PASSWORD_FILE="$work/password"
+else
+    build "$work/two/sources" "" "$@"
+fi
 for package in $packages; do
     cmp "$work/one/bitfacts/build/$package" "$work/two/sources/build/$package" || status=1
 done
@@ -110,9 +160,15 @@ if [ -e "$src/.git" ]; then
     done
 fi
 
-# A date that no commit or entry has: 2009-02-13, 23:31:30 UTC.
+# Dates that no commit or entry has: 2011-03-13, 07:06:40 UTC, set for
+# configuring alone, and 2009-02-13, 23:31:30 UTC, set throughout.
+at_configure=SOURCE_DATE_EPOCH=1300000000
+rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
+build "$work/one/bitfacts" "" "$@"
+expect "$work/one/bitfacts" 1300000000 "SOURCE_DATE_EPOCH, set when configuring"
+at_configure=
 export SOURCE_DATE_EPOCH=1234567890
-rm -rf "$work/one/bitfacts/build"
+rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
 build "$work/one/bitfacts" "" "$@"
 expect "$work/one/bitfacts" "$SOURCE_DATE_EPOCH" "SOURCE_DATE_EPOCH"
 exit "$status"
