@@ -7,7 +7,15 @@
 # the environment; with none named, a throwaway one that the build makes.
 # A rebuilder, who has no key, names the published signature instead: it is
 # attached to the rebuilt program, which then is the released one to the bit.
+# Off on purpose only: a build that was not told records the option's
+# default, and where that is off its tests still check for a signature.
+if(NOT DEFINED CACHE{CODE_SIGNING})
+  set(defaulted TRUE)
+endif()
 option(CODE_SIGNING "Sign impar.exe as it is installed (off: for builds that are no release)" ON)
+if(defaulted)
+  set(CODE_SIGNING_DEFAULT ${CODE_SIGNING} CACHE INTERNAL "What CODE_SIGNING took, not given")
+endif()
 if(NOT CODE_SIGNING)
   set(signing_record)
   return()

@@ -28,6 +28,10 @@ verify() {
     "$osslsigncode" verify -CAfile "$ca" -in "$1" >"$dir/verify" 2>&1
 }
 
+"$osslsigncode" extract-signature -pem -in "$signed" -out "$dir/carried" >/dev/null 2>&1 || {
+    echo "$signed carries no signature."
+    exit 1
+}
 if verify "$signed"; then
     when=$(date -u -d "@$epoch" '+%b %e %H:%M:%S %Y GMT')
     # osslsigncode's versions indent these differently.

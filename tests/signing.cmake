@@ -3,10 +3,12 @@
 
 # No package holds a private key, the throwaway signing key of the build
 # least of all; and the .zip's impar.exe is signed, as an independent
-# verifier reads it, and is the same program as before it was signed:
-# the same imports, version resource and manifest (runs.cmake runs it). A
-# throwaway certificate signs code alone, and its CA's key is gone.
+# verifier reads it, unless signing was turned off on purpose, and is the
+# same program as before it was signed: the same imports, version resource
+# and manifest (runs.cmake runs it). A throwaway certificate signs code
+# alone, and its CA's key is gone.
 find_program(OPENSSL openssl)
+find_program(OSSLSIGNCODE osslsigncode)
 set(signing_tests)
 set(key)
 if(throwaway)
@@ -20,20 +22,24 @@ foreach(kind ${package_kinds})
   list(APPEND signing_tests packages.${kind}.private_keys)
 endforeach()
 
-if(WIN32 AND CODE_SIGNING)
+if(WIN32)
   set(signed ${zip_bin}/$<TARGET_FILE_NAME:impar>)
-  add_test(NAME packages.zip.authenticode
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
-                   ${CMAKE_OBJDUMP} ${CODE_SIGNING_CA} ${signed}
-                   ${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned
-                   ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
+  set(tests)
+  if(CODE_SIGNING OR CODE_SIGNING STREQUAL CODE_SIGNING_DEFAULT)
+    add_test(NAME packages.zip.authenticode
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+                     ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${signed}
+                     "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned"
+                     ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
+    list(APPEND tests packages.zip.authenticode)
+  endif()
   add_test(NAME packages.zip.imports
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/imports.sh ${CMAKE_OBJDUMP} ${signed}
                    KERNEL32.dll msvcrt.dll)
   add_test(NAME packages.zip.version
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py ${signed}
                    ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
-  set(tests packages.zip.authenticode packages.zip.imports packages.zip.version)
+  list(APPEND tests packages.zip.imports packages.zip.version)
   if(throwaway)
     add_test(NAME packages.zip.certificate
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/certificate.sh ${OPENSSL} ${throwaway})
