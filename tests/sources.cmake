@@ -3,7 +3,8 @@
 
 # The manual pages as mandoc reads them, and in the dev build the sources as
 # clang-format and clang-tidy read them, compiled as this build compiles them,
-# and as reuse reads their copyright and licence.
+# and as reuse reads their copyright and licence; and the test command, which
+# with CI=true fails for a suite that it skips.
 
 if(NOT WIN32)
   # Any message fails.
@@ -27,4 +28,8 @@ if(CHECK_SOURCES)
   # idle machine, minutes on one busy CPU.
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
   set_tests_properties(tidy PROPERTIES TIMEOUT 900)
+  add_test(NAME test_command.skipped_suite
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/skipped-suite.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/skipped-suite)
+  set_tests_properties(test_command.skipped_suite PROPERTIES TIMEOUT 60)
 endif()
