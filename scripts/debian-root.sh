@@ -24,14 +24,19 @@ cleanup() { :; }
 # its first root until it exits.
 apt_cache=$PWD/build/apt-cache
 
+# in_root_running: the processes that run in the root, a line each.
+in_root_running() {
+    for link in /proc/[0-9]*/root; do
+        [ "$(readlink "$link" 2>/dev/null)" != "$root" ] || basename "${link%/root}"
+    done
+}
+
 # end_processes: ends whatever still runs in the root. A Wine server outlives
 # its last program by some seconds, and a killed test's for good; either
 # keeps the root's mounts busy.
 end_processes() {
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        pids=$(for link in /proc/[0-9]*/root; do
-            [ "$(readlink "$link" 2>/dev/null)" != "$root" ] || basename "${link%/root}"
-        done)
+        pids=$(in_root_running)
         [ -n "$pids" ] || return 0
         # shellcheck disable=SC2086 # one word a process
         kill -KILL $pids 2>/dev/null || true

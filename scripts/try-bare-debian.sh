@@ -8,7 +8,8 @@
 # runs scripts/test.sh (with CI=true) and then scripts/run.sh in it, from an
 # emptied environment and with nothing else installed: the test command must
 # install all that every suite needs and run them all. What they print must
-# hold no warning or error. The root is removed afterwards, whatever happened.
+# hold no warning or error, and nothing they started may be left running.
+# The root is removed afterwards, whatever happened.
 #
 # usage: try-bare-debian.sh [RELEASE]
 set -eu
@@ -93,5 +94,14 @@ if [ "$lines" -gt 40 ]; then
     exit 1
 fi
 no_warnings "$out-run.out"
+# It stopped what it started: Wine's server would linger after impar.exe.
+left=$(in_root_running)
+if [ -n "$left" ]; then
+    for pid in $left; do
+        echo "    $pid $(cat "/proc/$pid/comm" 2>/dev/null)"
+    done
+    echo "scripts/run.sh left these running." >&2
+    exit 1
+fi
 
 echo "The README's two commands work on a bare $release."

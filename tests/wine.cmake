@@ -31,13 +31,9 @@ foreach(arch win32 win64)
   list(APPEND prefixes ${prefix}/system.reg)
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
-  # not seconds. The prefix's background processes start here too, away from
-  # the output of the tests, which CTest would otherwise wait on for as long
-  # as they live. Ending the server ends every Wine process of the prefix, a
-  # hung test's too.
-  add_test(NAME ${arch}.wine.start
-           COMMAND ${ENV_PROGRAM} ${environment} sh -c "\"$@\" start >/dev/null 2>&1" sh
-                   ${wine_steps})
+  # not seconds. The prefix's background processes start here too. Ending
+  # the server ends every Wine process of the prefix, a hung test's too.
+  add_test(NAME ${arch}.wine.start COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} start)
   add_test(NAME ${arch}.wine.stop COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} stop)
   # Each is seconds in a prefix that is made; more on a busy CPU.
   set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 300)

@@ -7,7 +7,9 @@
 #
 # usage: wine.sh make | start | stop
 #   make   makes the prefix, and waits until Wine is done with it
-#   start  starts a server that stays up, and the prefix's own processes
+#   start  starts a server that stays up, and the prefix's own processes;
+#          it fails, once it has ended them, if Wine was left running in
+#          the prefix (by the build's own runs, say)
 #   stop   ends the server, and with it every Wine process of the prefix;
 #          what the server has not ended in 30 seconds, it kills
 #
@@ -25,14 +27,23 @@ forget_server() {
     done
 }
 
-# end_processes: kills the processes of the prefix, which name it in their
-# environment, as this script does.
-end_processes() {
+# processes: Wine's processes of the prefix, which name it in their
+# environment, as this script does; a line each.
+processes() {
     for environ in /proc/[0-9]*/environ; do
         pid=${environ#/proc/}
         pid=${pid%/environ}
-        [ "$pid" != $$ ] || continue
+        case $(readlink "/proc/$pid/exe" 2>/dev/null) in
+        */wine/*) ;;
+        *) continue ;;
+        esac
         tr '\0' '\n' 2>/dev/null <"$environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+        echo "$pid $(cat "/proc/$pid/comm" 2>/dev/null)"
+    done
+}
+
+end_processes() {
+    processes | while read -r pid _; do
         kill -KILL "$pid" 2>/dev/null || true
     done
 }
@@ -44,10 +55,16 @@ make)
     forget_server
     ;;
 start)
-    # A program run before may have left a short-lived server.
-    wineserver -k 2>/dev/null || true
-    wineserver -p
-    wine wineboot
+    left=$(processes)
+    if [ -n "$left" ]; then
+        timeout 30 wineserver -k 2>/dev/null || end_processes
+        printf 'Wine was left running in %s before this started:\n%s\n' "$WINEPREFIX" "$left" >&2
+        exit 1
+    fi
+    # Away from this step's output, which its caller would otherwise wait
+    # on for as long as they live.
+    wineserver -p >/dev/null 2>&1
+    wine wineboot >/dev/null 2>&1
     ;;
 stop)
     # On a busy machine the server may take long to end its programs, and
