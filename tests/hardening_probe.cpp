@@ -13,12 +13,12 @@
 
 void use(char *buffer);
 
-void probe(const char *from, std::size_t size, std::size_t room)
+void probe(const char *from, std::size_t size)
 {
     char buffer[64];
     use(buffer);
-    auto *copy = static_cast<char *>(std::malloc(room));
+    auto *copy = static_cast<char *>(std::malloc(size + 1));
     std::memcpy(copy, from, size);
     use(copy);
-    use(static_cast<char *>(alloca(room)));
+    use(static_cast<char *>(alloca(size)));
 }
