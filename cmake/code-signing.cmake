@@ -2,11 +2,13 @@
 # SPDX-License-Identifier: MIT
 
 # impar.exe is signed with Authenticode (SHA-256, dated SOURCE_DATE_EPOCH)
-# as it is installed, so that the .zip carries it signed. The certificate is
+# as it is installed, so that the .zip and the installer carry it signed,
+# and the installer as it is packaged. The certificate is
 # the one named here, a PEM chain and key or a PKCS#12 file, by default from
 # the environment; with none named, a throwaway one that the build makes.
 # A rebuilder, who has no key, names the published signature instead: it is
-# attached to the rebuilt program, which then is the released one to the bit.
+# attached to the rebuilt program, which then is the released one to the bit;
+# the installer's, PACKAGE.msi.p7s, is taken from beside it.
 # Off on purpose only: a build that was not told records the option's
 # default, and where that is off its tests still check for a signature.
 if(NOT DEFINED CACHE{CODE_SIGNING})
@@ -18,6 +20,7 @@ if(defaulted)
 endif()
 if(NOT CODE_SIGNING)
   set(signing_record)
+  set(signing_settings)
   return()
 endif()
 find_program(OSSLSIGNCODE osslsigncode REQUIRED)
@@ -64,17 +67,24 @@ if(NOT CODE_SIGNING_CA)
   set(CODE_SIGNING_CA /etc/ssl/certs/ca-certificates.crt)
 endif()
 
+# What signs, for the install step and the packaging.
+set(signing_settings ${PROJECT_BINARY_DIR}/signing.cmake)
+file(CONFIGURE OUTPUT ${signing_settings} @ONLY CONTENT [[
+set(osslsigncode "@OSSLSIGNCODE@")
+set(openssl "@OPENSSL@")
+set(credentials "@credentials@")
+set(published "@CODE_SIGNING_PUBLISHED@")
+set(ca "@CODE_SIGNING_CA@")
+set(record "@signing_record@")
+set(sign_program "@CMAKE_CURRENT_LIST_DIR@/sign-program.cmake")
+]])
 install(CODE "
+  include(\"${signing_settings}\")
   set(program \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:impar>\")
   set(description impar)
   set(epoch \"\$ENV{SOURCE_DATE_EPOCH}\")
   if(NOT epoch)
     set(epoch ${source_date})
   endif()
-  set(osslsigncode \"${OSSLSIGNCODE}\")
-  set(openssl \"${OPENSSL}\")
-  set(credentials \"${credentials}\")
-  set(signature \"${CODE_SIGNING_PUBLISHED}\")
-  set(ca \"${CODE_SIGNING_CA}\")
-  set(record \"${signing_record}\")
-  include(\"${CMAKE_CURRENT_LIST_DIR}/sign-program.cmake\")")
+  set(signature \"\${published}\")
+  include(\"\${sign_program}\")")

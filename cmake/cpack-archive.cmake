@@ -3,7 +3,8 @@
 
 # Run by CPack's External generator: packs the staged files as a .tar.gz (for
 # Linux) or a .zip (for Windows) below a folder named like the package, with
-# GNU tar and Info-ZIP. CPack's own archives record the builder's user and
+# GNU tar and Info-ZIP; and for Windows makes of them the installer too,
+# signed as impar.exe is. CPack's own archives record the builder's user and
 # the order in which the file system lists a folder; these record what a
 # distribution's do: owner root, modes 0755 and 0644, members sorted by name,
 # every time SOURCE_DATE_EPOCH, in UTC.
@@ -27,6 +28,28 @@ if(CPACK_SYSTEM_NAME MATCHES "^win")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0 zip -q -X -9 -@ ${package}
                   INPUT_FILE ${staging}/files
                   WORKING_DIRECTORY ${staging} COMMAND_ERROR_IS_FATAL ANY)
+  set(installer ${staging}/${name}.msi)
+  execute_process(COMMAND ${CMAKE_COMMAND} -D TREE=${staging}/${name} -D OUTPUT=${installer}
+                          -D VERSION=${CPACK_PACKAGE_VERSION} -D EPOCH=${epoch}
+                          -D VENDOR=${CPACK_PACKAGE_VENDOR}
+                          -P ${CMAKE_CURRENT_LIST_DIR}/msi-package.cmake
+                  COMMAND_ERROR_IS_FATAL ANY)
+  if(signing_settings)
+    include(${signing_settings})
+    set(program ${installer})
+    set(description ${CPACK_PACKAGE_NAME})
+    set(signature)
+    if(published)
+      if(NOT published MATCHES "-impar\\.exe\\.p7s$")
+        message(FATAL_ERROR "${published}: the published signatures keep their names, "
+                            "PACKAGE-impar.exe.p7s and beside it PACKAGE.msi.p7s")
+      endif()
+      string(REGEX REPLACE "-impar\\.exe\\.p7s$" ".msi.p7s" signature ${published})
+    endif()
+    include(${sign_program})
+    file(CHMOD ${installer} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+  list(APPEND package ${installer})
 else()
   set(package ${staging}/${name}.tar.gz)
   execute_process(COMMAND tar --sort=name --owner=0 --group=0 --numeric-owner

@@ -7,7 +7,9 @@
 # writes the members as Debian's own packages have them, once the folders and
 # files have the modes a distribution gives them. Then it writes each
 # package's SBOM, PACKAGE.spdx.json, with its SHA-256 file, beside it, and
-# beside the .zip the signature of its impar.exe.
+# beside the .zip the signature of its impar.exe, and beside the installer
+# its own. The installer's SBOM names the files as it installs them, below
+# Program Files, as msiextract unpacks them.
 
 foreach(package ${CPACK_PACKAGE_FILES})
   if(package MATCHES "\\.deb$")
@@ -22,6 +24,12 @@ foreach(package ${CPACK_PACKAGE_FILES})
     set(root ${CPACK_TEMPORARY_DIRECTORY})
     cmake_path(GET root FILENAME top)
     set(prefix ./${top}/)
+  elseif(package MATCHES "\\.msi$")
+    set(root ${CPACK_TOPLEVEL_DIRECTORY}/msiextract)
+    file(REMOVE_RECURSE ${root})
+    execute_process(COMMAND msiextract -C ${root} ${package} OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+    set(root "${root}/Program Files")
+    set(prefix ./)
   else()
     # The External generator's own record of the packaging.
     continue()
@@ -30,10 +38,13 @@ foreach(package ${CPACK_PACKAGE_FILES})
   # A signed program's signature is published beside its package, for
   # rebuilders to attach to the program they build.
   set(signed)
-  if(signing_record AND package MATCHES "\\.zip$")
-    set(published ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-impar.exe.p7s)
+  set(published ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-impar.exe.p7s)
+  if(signing_record AND package MATCHES "\\.(zip|msi)$")
     file(COPY_FILE ${signing_record}/impar.exe.p7s ${published})
     set(signed ${signing_record} ${published})
+  endif()
+  if(signing_record AND package MATCHES "\\.msi$")
+    file(COPY_FILE ${signing_record}/${name}.p7s ${CPACK_PACKAGE_DIRECTORY}/${name}.p7s)
   endif()
   set(sbom ${CPACK_PACKAGE_DIRECTORY}/${name}.spdx.json)
   execute_process(COMMAND ${licensing} sbom ${linked_parts} ${package} ${root} ${prefix}

@@ -25,9 +25,12 @@ packages_of() {
         test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
             python3-license-expression python3-debian reuse disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
-        # Windows, zip for the package, and osslsigncode and openssl, which
-        # sign impar.exe (with a throwaway certificate by default).
-        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip osslsigncode openssl ;;
+        # Windows, zip for the package, wixl and msitools for the installer
+        # (and faketime, which stops wixl's clock), and osslsigncode and
+        # openssl, which sign impar.exe and the installer (with a throwaway
+        # certificate by default).
+        windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip wixl msitools faketime \
+            osslsigncode openssl ;;
         # What makes a bare Debian root to try the README's commands or
         # build a release in, and checks that no key reaches a release.
         bare) echo mmdebstrap openssl ;;

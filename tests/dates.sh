@@ -12,7 +12,7 @@
 # wins over all, also when it was set for configuring alone. A Windows
 # build's impar.exe is signed at that date, as openssl reads its signature,
 # in the .zip and as "cmake --install" installs it with no date in the
-# environment; the builds sign with one certificate, given as PEM files or,
+# environment, and so is the installer; the builds sign with one certificate, given as PEM files or,
 # for the second, as a PKCS#12 file with a password.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
@@ -111,6 +111,12 @@ expect() {
                     status=1
                 }
             done
+            ;;
+        *.msi)
+            [ "$(signed_at "$1/build/$package")" = "$(date -u -d "@$2" '+%b %e %H:%M:%S %Y GMT')" ] || {
+                echo "$package was not signed at $3."
+                status=1
+            }
             ;;
         esac
     done

@@ -21,6 +21,7 @@ rm -rf "$package.d"
 mkdir "$package.d"
 case $package in
 *.deb) dpkg-deb -x "$package" "$package.d" ;;
+*.msi) msiextract -C "$package.d" "$package" >/dev/null ;;
 *) (cd "$package.d" && "$cmake" -E tar xf "../$package") ;;
 esac
 

@@ -5,12 +5,15 @@
 owner and group root, modes 0755 for folders and programs (in a bin folder)
 and 0644 for other files, members sorted by name, and every time the given
 one, SOURCE_DATE_EPOCH; a .zip's in UTC and with no owner recorded. In a .deb
-this holds for its ar members and for those of both its tar archives.
+this holds for its ar members and for those of both its tar archives. An
+installer's summary, as msiinfo reads it, was created and saved then.
 
 usage: package_records.py EPOCH PACKAGE...
 """
 
 import io
+import os
+import subprocess
 import sys
 import tarfile
 import time
@@ -88,6 +91,17 @@ def check_deb(path, epoch, errors):
             check_tar(content, epoch, errors, f"{name}:")
 
 
+def check_msi(path, epoch, errors):
+    summary = subprocess.run(["msiinfo", "suminfo", path], capture_output=True, text=True,
+                             check=True, env={**os.environ, "TZ": "UTC0"}).stdout
+    wanted = time.strftime("%a %b %d %H:%M:%S %Y", time.gmtime(epoch))
+    for field in ("Created", "Last saved"):
+        got = [line.split(": ", 1)[1] for line in summary.splitlines()
+               if line.startswith(field + ": ")]
+        if got != [wanted]:
+            errors.append(f"{field}: {got}, not {wanted} (UTC)")
+
+
 def main(epoch, *packages):
     epoch = int(epoch)
     status = 0
@@ -97,6 +111,8 @@ def main(epoch, *packages):
             check_zip(path, epoch, errors)
         elif path.endswith(".deb"):
             check_deb(path, epoch, errors)
+        elif path.endswith(".msi"):
+            check_msi(path, epoch, errors)
         else:
             with open(path, "rb") as f:
                 check_tar(f.read(), epoch, errors)

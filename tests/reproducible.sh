@@ -145,15 +145,15 @@ sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") ||
     echo "The first build failed, as above."
     exit 1
 }
-# The first build signs impar.exe as a build does by default; the second
-# attaches the first's signature to its own program, as a rebuilder does,
-# and so gets the first's to the bit only if its program before signing is
-# the same. No key is copied for it.
+# The first build signs impar.exe and the installer as a build does by
+# default; the second attaches the first's published signatures to its own,
+# as a rebuilder does, and so gets the first's to the bit only if its
+# program and installer before signing are the same. No key is copied for it.
 if [ -e "$first/build/signature/impar.exe.p7s" ]; then
     mkdir -p "$other/signing"
-    cp "$first/build/signature/impar.exe.p7s" "$first/build/signature/ca.pem" "$other/signing/"
+    cp "$first/build/"*.p7s "$first/build/signature/ca.pem" "$other/signing/"
     chmod 644 "$other/signing/"*
-    set -- "$@" "-DCODE_SIGNING_PUBLISHED=$other/signing/impar.exe.p7s" \
+    set -- "$@" "-DCODE_SIGNING_PUBLISHED=$(echo "$other/signing/"*-impar.exe.p7s)" \
         "-DCODE_SIGNING_CA=$other/signing/ca.pem"
 fi
 sources | second sh -c "umask 0002 && $build" "$second" '^(reproducible|dates)' "$@" || {

@@ -136,6 +136,7 @@ def main(sbom_path, package, unpacked, epoch, signing=None):
     # 11: A DESCRIBES B, A CONTAINS B, and A (a program) STATIC_LINK or
     # DYNAMIC_LINK B (a library), A being spdxElementId.
     files = {i["SPDXID"]: i.get("fileName", "") for i in doc.get("files", [])}
+    programs = {i for i, name in files.items() if "/bin/" in name or name.endswith(".exe")}
     packages = {i["SPDXID"] for i in doc.get("packages", [])}
     main_id = described and described.get("SPDXID")
     for relationship in doc.get("relationships", []):
@@ -143,8 +144,8 @@ def main(sbom_path, package, unpacked, epoch, signing=None):
         a, b = relationship.get("spdxElementId"), relationship.get("relatedSpdxElement")
         wanted = {"DESCRIBES": (a == "SPDXRef-DOCUMENT" and b == main_id),
                   "CONTAINS": (a == main_id and b in files),
-                  "STATIC_LINK": ("/bin/" in files.get(a, "") and b in packages - {main_id}),
-                  "DYNAMIC_LINK": ("/bin/" in files.get(a, "") and b in packages - {main_id})}
+                  "STATIC_LINK": (a in programs and b in packages - {main_id}),
+                  "DYNAMIC_LINK": (a in programs and b in packages - {main_id})}
         if not wanted.get(kind, True):
             errors.append(f"{a} {kind} {b} points the wrong way, or at the wrong kind")
 

@@ -5,8 +5,10 @@
 # least of all; and the .zip's impar.exe is signed, as an independent
 # verifier reads it, unless signing was turned off on purpose, and is the
 # same program as before it was signed: the same imports, version resource
-# and manifest (runs.cmake runs it). A throwaway certificate signs code
-# alone, and its CA's key is gone.
+# and manifest (runs.cmake runs it). The installer is signed too, carries the
+# signed program, and its tables, as msiinfo reads them, promise what it does
+# (wine.cmake installs it). A throwaway certificate signs code alone, and its
+# CA's key is gone.
 find_program(OPENSSL openssl)
 find_program(OSSLSIGNCODE osslsigncode)
 set(signing_tests)
@@ -31,8 +33,21 @@ if(WIN32)
                      ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${signed}
                      "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned"
                      ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
-    list(APPEND tests packages.zip.authenticode)
+    add_test(NAME packages.msi.authenticode
+             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+                     ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${package_dir}/${package_msi}
+                     "${signing_record}/${package_msi}.unsigned"
+                     ${package_dir}/${package_msi}.p7s ${source_date})
+    list(APPEND tests packages.zip.authenticode packages.msi.authenticode)
   endif()
+  add_test(NAME packages.msi.program
+           COMMAND ${CMAKE_COMMAND} -E compare_files ${msi_bin}/$<TARGET_FILE_NAME:impar> ${signed})
+  add_test(NAME packages.msi.tables
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/installer_tables.py
+                   ${package_dir}/${package_msi} ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR})
+  set_tests_properties(packages.msi.program PROPERTIES FIXTURES_REQUIRED "msi;zip")
+  set_tests_properties(packages.msi.tables PROPERTIES FIXTURES_REQUIRED packages)
+  list(APPEND signing_tests packages.msi.program packages.msi.tables)
   add_test(NAME packages.zip.imports
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/imports.sh ${CMAKE_OBJDUMP} ${signed}
                    KERNEL32.dll msvcrt.dll)
@@ -45,7 +60,7 @@ if(WIN32)
              COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/certificate.sh ${OPENSSL} ${throwaway})
     list(APPEND tests packages.zip.certificate)
   endif()
-  set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED zip)
+  set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED "zip;msi")
   list(APPEND signing_tests ${tests})
 endif()
 # The scan finds a key of each form that we make or accept.

@@ -3,7 +3,9 @@
 
 # The Windows programs run under Wine as on 32-bit Windows, and as on 64-bit
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
-# own in the build tree, named after it. Wine makes a new prefix's folder, but
+# own in the build tree, named after it; and the installer is installed,
+# upgraded and uninstalled in another, ARCH.installer, which that test uses
+# up. Wine makes a new prefix's folder, but
 # not the folders above it. It wants a run-time folder of the user's own, as
 # a desktop session has, and says so when there is none. wine.sh does Wine's
 # own steps, and leaves nothing of Wine outside the build tree.
@@ -21,14 +23,26 @@ foreach(arch win32 win64)
   # Making a prefix takes Wine seconds on an idle machine and minutes on a
   # busy CPU, once: the build does it, so that no timed test or listing waits
   # for it, and keeps Wine's words in a log.
-  add_custom_command(OUTPUT ${prefix}/system.reg
-                     COMMAND ${ENV_PROGRAM} ${environment} sh -c
-                             "\"$@\" make >\"$0\" 2>&1 || { cat \"$0\"; exit 1; }"
-                             ${prefix}.log ${wine_steps}
-                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh
-                     COMMENT "Making the Wine prefix ${arch}"
-                     VERBATIM)
-  list(APPEND prefixes ${prefix}/system.reg)
+  set(installer_prefix ${prefix}.installer)
+  foreach(made ${prefix} ${installer_prefix})
+    string(REPLACE ${prefix} ${made} made_environment "${environment}")
+    add_custom_command(OUTPUT ${made}/system.reg
+                       COMMAND ${ENV_PROGRAM} ${made_environment} sh -c
+                               "\"$@\" make >\"$0\" 2>&1 || { cat \"$0\"; exit 1; }"
+                               ${made}.log ${wine_steps}
+                       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh
+                       COMMENT "Making the Wine prefix ${made}"
+                       VERBATIM)
+    list(APPEND prefixes ${made}/system.reg)
+  endforeach()
+  # Seconds an operation, a minute or more in all on one busy CPU.
+  string(REPLACE ${prefix} ${installer_prefix} installer_environment "${environment}")
+  add_test(NAME ${arch}.installer
+           COMMAND ${ENV_PROGRAM} ${installer_environment} sh ${CMAKE_CURRENT_SOURCE_DIR}/installer.sh
+                   ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/cmake/msi-package.cmake
+                   ${package_dir}/${package_msi} ${package_dir}/${package_zip}.d/${package_name}
+                   ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR} ${source_date})
+  set_tests_properties(${arch}.installer PROPERTIES FIXTURES_REQUIRED "msi;zip" TIMEOUT 900)
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
   # not seconds. The prefix's background processes start here too. Ending
