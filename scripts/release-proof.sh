@@ -139,7 +139,7 @@ check_published() {
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
     [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file beside it, and no other." >&2; return 1; }
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
-    beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) -printf '%f\n' |
+    beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.msi' \) -printf '%f\n' |
         LC_ALL=C sort)
     listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist"/*.buildinfo)
     [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$beside" ] ||

@@ -11,8 +11,8 @@
 # lists, it makes the source archive of the commit with git archive, and
 # from it, with no git checkout, runs the release and windows workflows
 # (build, the whole test suite, the packages). It collects in build/dist/:
-# the source archive; the .tar.gz, the .deb and the .zip, each with its
-# checksum file and its SBOM; the packages that add the repository to apt,
+# the source archive; the .tar.gz, the .deb, the .zip and the Windows
+# installer (.msi), each with its checksum file and its SBOM; the packages that add the repository to apt,
 # bitfacts-archive-keyring and bitfacts-apt-source; a .buildinfo that
 # records how they were built, for anyone to rebuild them and compare; an
 # apt repository of the .debs, in apt/; and SHA256SUMS, signed with the
@@ -29,18 +29,21 @@
 # names the key that is to succeed it: the release is signed with both, and
 # the keyring package carries both. DIR is a copy of the repository of the
 # previous release, whose .debs the new one keeps; URL is where the
-# repository is published, for bitfacts-apt-source.
+# repository is published, for bitfacts-apt-source, and the other files
+# beside it, for the manifests of winget and Scoop in winget/ and
+# scoop/bitfacts.json.
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
 # BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name; with none
 # named, with a throwaway one made for the run. BITFACTS_SIGNING_CA may name
 # the certificates that the tests check the signature against, when they
-# are not the system's. Its signature is published beside the .zip.
+# are not the system's. The installer is signed with it too. Their
+# signatures are published beside the .zip and the installer.
 #
 # Given the .buildinfo of an earlier release, it builds in a root with the
 # very package versions that it names, attaches that release's published
-# signature to the rebuilt impar.exe, takes that release's repository as the
+# signatures to the rebuilt impar.exe and installer, takes that release's repository as the
 # previous one, and fails unless the new .buildinfo, and so every package it
 # sums, the source archive among them, and the repository, but for its
 # signatures, are the same to the bit.
@@ -89,7 +92,8 @@ if [ $# -gt 0 ]; then
     published=$(cd "$(dirname "$0")/.." && pwd)/build/published
     rm -rf "$published.new"
     mkdir -p "$published.new"
-    for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/throwaway-code-signing-ca.pem \
+    for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
+        "$(dirname "$1")"/throwaway-code-signing-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt \
         "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
         [ ! -e "$file" ] || cp -r "$file" "$published.new/"
@@ -106,6 +110,7 @@ cd "$(dirname "$0")/.."
 . scripts/debian-root.sh
 . scripts/release-key.sh
 . scripts/release-proof.sh
+. scripts/manifests.sh
 log=build/release.log
 dist=build/dist
 # The proof's repositories and keys, made once the release is.
@@ -133,7 +138,8 @@ signing() {
     mkdir -p "$root/run/signing"
     names="CERT KEY PKCS12 PASSWORD_FILE CA"
     if [ -n "$published" ] && ls "$published"/*-impar.exe.p7s >/dev/null 2>&1; then
-        cp "$published"/*-impar.exe.p7s "$root/run/signing/"
+        # The installer's is found beside impar.exe's.
+        cp "$published"/*.p7s "$root/run/signing/"
         echo "BITFACTS_SIGNING_PUBLISHED=$(cd "$root" && ls run/signing/*-impar.exe.p7s | sed 's|^|/|')"
         names=CA
         if [ -e "$published/throwaway-code-signing-ca.pem" ]; then
@@ -285,13 +291,14 @@ collect() {
     windows=$root$build_path/build/windows
     for build in release windows; do
         for package in "$root$build_path/build/$build/"bitfacts[-_]*.deb \
-            "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip; do
+            "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip \
+            "$windows/"bitfacts-*.msi; do
             [ -e "$package" ] || continue
             cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
         done
     done
     cp "$root/build/$source.tar.gz" "$dist/"
-    cp "$windows/"bitfacts-*-impar.exe.p7s "$dist/"
+    cp "$windows/"bitfacts-*-impar.exe.p7s "$windows/"bitfacts-*.msi.p7s "$dist/"
     # The CA of a throwaway certificate, for checking the signature, and a
     # rebuild's attaching it; its key is gone with the build.
     if [ -z "$signed_with" ]; then
@@ -310,7 +317,7 @@ buildinfo() {
     echo "Architecture: all amd64"
     echo "Version: $version"
     echo "Checksums-Sha256:"
-    (cd "$dist" && for file in $(ls | grep -E '\.(deb|tar\.gz|zip)$'); do
+    (cd "$dist" && for file in $(ls | grep -E '\.(deb|tar\.gz|zip|msi)$'); do
         echo " $(sha256sum "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
     done)
     echo "Build-Origin: Debian"
@@ -414,6 +421,10 @@ repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$
 cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
 cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
 buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
+manifests "$dist" "$url" "$version" "$epoch"
+# Debian's python3, with its yaml module.
+step "Checking the manifests for winget and Scoop" \
+    /usr/bin/python3 scripts/check-manifests.py "$dist" "$(dirname "$url")" "$version"
 sign_sums
 no_keys
 prepare_proof

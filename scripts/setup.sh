@@ -36,8 +36,9 @@ packages_of() {
         bare) echo mmdebstrap openssl ;;
         # What signs a release with its OpenPGP key and checks what it
         # signed; and what indexes its apt repository, in the build root.
-        # file tells the key scan a binary OpenPGP secret key.
-        release) echo gpg gpg-agent gpgv file ;;
+        # file tells the key scan a binary OpenPGP secret key; msitools and
+        # python3-yaml read the installer and the manifests that name it.
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml ;;
         repository) echo apt-utils xz-utils ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;
         esac

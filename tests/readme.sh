@@ -37,6 +37,10 @@ for package in "$@"; do
         line=$(readme_lines "tar -xzf $package ")
         run=$(echo "$line" | sed "s| -C /usr/local | -C \"$work\" |")
         ;;
+    *.msi)
+        line=$(readme_lines "msiexec /i $package /qn")
+        run="msiinfo suminfo $package | grep -qx 'Template: Intel;1033'"
+        ;;
     *.zip)
         # Unpacked, the program is where the README says to run it from.
         line=$(tr -s '\n ' '  ' <"$readme" | grep -oF "\`$package\` and run \`bin\\impar.exe\`" || true)

@@ -1,0 +1,97 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Sourced by release.sh: the manifests that let winget and Scoop install the
+# release, written from its own facts into DIST.
+#
+#   manifests DIST URL VERSION EPOCH
+#     winget/: the installer's manifest in winget's multi-file form (schema
+#     1.10.0: version, defaultLocale, installer); scoop/bitfacts.json: the
+#     .zip's. The files of DIST are published at URL's parent, beside the
+#     repository at URL.
+
+winget_id=bitfacts.bitfacts
+publisher="The bitfacts authors"
+summary="Tells that 7 is odd, by its lowest bit."
+
+# property MSI NAME: the value of NAME in the installer's Property table.
+property() {
+    msiinfo export "$1" Property | sed -n "s/^$2\t//p" | tr -d '\r'
+}
+
+winget_manifests() {
+    dir=$1/winget msi=$2 base=$3 version=$4 epoch=$5
+    product=$(property "$msi" ProductCode)
+    upgrade=$(property "$msi" UpgradeCode)
+    mkdir -p "$dir"
+    cat >"$dir/$winget_id.yaml" <<EOF
+PackageIdentifier: $winget_id
+PackageVersion: $version
+DefaultLocale: en-US
+ManifestType: version
+ManifestVersion: 1.10.0
+EOF
+    cat >"$dir/$winget_id.locale.en-US.yaml" <<EOF
+PackageIdentifier: $winget_id
+PackageVersion: $version
+PackageLocale: en-US
+Publisher: $publisher
+PackageName: bitfacts
+License: MIT
+ShortDescription: $summary
+Description: impar tells that 7 is odd by its lowest bit. It carries B2, which writes the binary digits of an integer.
+ManifestType: defaultLocale
+ManifestVersion: 1.10.0
+EOF
+    cat >"$dir/$winget_id.installer.yaml" <<EOF
+PackageIdentifier: $winget_id
+PackageVersion: $version
+InstallerType: msi
+Scope: machine
+InstallModes:
+  - silent
+  - silentWithProgress
+UpgradeBehavior: install
+Commands:
+  - impar
+ReleaseDate: $(date -u -d "@$epoch" +%Y-%m-%d)
+Installers:
+  - Architecture: x86
+    InstallerUrl: $base/$(basename "$msi")
+    InstallerSha256: $(sha256sum "$msi" | cut -d' ' -f1 | tr a-f A-F)
+    ProductCode: '$product'
+    AppsAndFeaturesEntries:
+      - DisplayName: bitfacts
+        Publisher: $publisher
+        DisplayVersion: $version
+        ProductCode: '$product'
+        UpgradeCode: '$upgrade'
+ManifestType: installer
+ManifestVersion: 1.10.0
+EOF
+}
+
+# Scoop unpacks the .zip and puts a shim for impar.exe on PATH.
+scoop_manifest() {
+    dir=$1/scoop zip=$2 base=$3 version=$4
+    mkdir -p "$dir"
+    cat >"$dir/bitfacts.json" <<EOF
+{
+    "version": "$version",
+    "description": "$summary",
+    "homepage": "$base/",
+    "license": "MIT",
+    "url": "$base/$(basename "$zip")",
+    "hash": "$(sha256sum "$zip" | cut -d' ' -f1)",
+    "extract_dir": "$(basename "$zip" .zip)",
+    "bin": "bin\\\\impar.exe"
+}
+EOF
+}
+
+manifests() {
+    base=${2%/}
+    base=${base%/*}
+    winget_manifests "$1" "$1"/bitfacts-*-Windows-x86.msi "$base" "$3" "$4"
+    scoop_manifest "$1" "$1"/bitfacts-*-Windows-x86.zip "$base" "$3"
+}
