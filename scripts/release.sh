@@ -108,9 +108,9 @@ printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]]+' ||
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
-. scripts/release-key.sh
-. scripts/release-proof.sh
-. scripts/manifests.sh
+. release/release-key.sh
+. release/release-proof.sh
+. release/manifests.sh
 log=build/release.log
 dist=build/dist
 # The proof's repositories and keys, made once the release is.
@@ -229,7 +229,7 @@ repository() {
         }
     done
     cp "$@" "$work/pool/main/b/bitfacts/"
-    in_root root /build "sh $build_path/scripts/apt-repository.sh /build/repository $epoch"
+    in_root root /build "sh $build_path/release/apt-repository.sh /build/repository $epoch"
     sign_repository "$keys" "$work"
     rm -rf "$out"
     cp -r "$work" "$out"
@@ -252,7 +252,7 @@ apt_source_packages() {
     cp "$2" "$work/keyring.gpg"
     cp "$3" "$work/bitfacts.sources"
     cp "$4" "$work/"
-    in_root root /build "sh $build_path/scripts/apt-source-packages.sh /build/apt-source \
+    in_root root /build "sh $build_path/release/apt-source/apt-source-packages.sh /build/apt-source \
         /build/apt-source-input/keyring.gpg /build/apt-source-input/bitfacts.sources \
         /build/apt-source-input/${4##*/} $epoch"
     mkdir -p "$out"
@@ -354,7 +354,7 @@ sign_sums() {
 no_keys() {
     certificate_key=$windows/throwaway-certificate/key.pem
     [ -e "$certificate_key" ] || certificate_key=${BITFACTS_SIGNING_KEY:-}
-    sh tests/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$dist" >&2 ||
+    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$dist" >&2 ||
         { echo "build/dist holds a private key, as above." >&2; exit 1; }
     ! gpg_quiet --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
         { echo "The keyring in build/dist holds a secret key." >&2; exit 1; }
@@ -424,7 +424,7 @@ buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
 manifests "$dist" "$url" "$version" "$epoch"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
-    /usr/bin/python3 scripts/check-manifests.py "$dist" "$(dirname "$url")" "$version"
+    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version"
 sign_sums
 no_keys
 prepare_proof

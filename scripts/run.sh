@@ -15,14 +15,14 @@ step "Building the programs for this machine" \
     sh -c 'cmake --preset release && cmake --build --preset release --target ones_tally impar'
 if have windows; then
     # Wine wants a run-time folder of the user's own, as a desktop session
-    # has; tests/wine.sh does Wine's own steps as the tests do.
+    # has; tests/runs/wine.sh does Wine's own steps as the tests do.
     export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64 \
         XDG_RUNTIME_DIR="$PWD/build/windows/wine/runtime"
     mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
     step "Building impar.exe for 32-bit Windows" \
         sh -c 'cmake --preset windows && cmake --build --preset windows --target impar'
     # A new prefix takes Wine some seconds to set up.
-    [ -d "$WINEPREFIX" ] || step "Setting up Wine" sh tests/wine.sh make
+    [ -d "$WINEPREFIX" ] || step "Setting up Wine" sh tests/runs/wine.sh make
 fi
 
 # The programs end their output without a line end; one is added here.
@@ -37,7 +37,7 @@ run impar build/release/impar/impar
 if have windows; then
     run "wine impar.exe" env -u TMPDIR wine build/windows/impar/impar.exe
     # Wine's server would otherwise linger after the program.
-    sh tests/wine.sh stop
+    sh tests/runs/wine.sh stop
 else
     echo "impar.exe is not built or run: the Windows tools are missing (see above)."
 fi

@@ -18,7 +18,7 @@ if(throwaway)
 endif()
 foreach(kind ${package_kinds})
   add_test(NAME packages.${kind}.private_keys
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/key-scan.sh ${OPENSSL} ${key}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-scan.sh ${OPENSSL} ${key}
                    ${package_dir}/${package_${kind}}.d)
   set_tests_properties(packages.${kind}.private_keys PROPERTIES FIXTURES_REQUIRED ${kind})
   list(APPEND signing_tests packages.${kind}.private_keys)
@@ -29,12 +29,12 @@ if(WIN32)
   set(tests)
   if(CODE_SIGNING OR CODE_SIGNING STREQUAL CODE_SIGNING_DEFAULT)
     add_test(NAME packages.zip.authenticode
-             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
                      ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${signed}
                      "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned"
                      ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
     add_test(NAME packages.msi.authenticode
-             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
                      ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${package_dir}/${package_msi}
                      "${signing_record}/${package_msi}.unsigned"
                      ${package_dir}/${package_msi}.p7s ${source_date})
@@ -43,21 +43,21 @@ if(WIN32)
   add_test(NAME packages.msi.program
            COMMAND ${CMAKE_COMMAND} -E compare_files ${msi_bin}/$<TARGET_FILE_NAME:impar> ${signed})
   add_test(NAME packages.msi.tables
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/installer_tables.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../installer/installer_tables.py
                    ${package_dir}/${package_msi} ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR})
   set_tests_properties(packages.msi.program PROPERTIES FIXTURES_REQUIRED "msi;zip")
   set_tests_properties(packages.msi.tables PROPERTIES FIXTURES_REQUIRED packages)
   list(APPEND signing_tests packages.msi.program packages.msi.tables)
   add_test(NAME packages.zip.imports
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/imports.sh ${CMAKE_OBJDUMP} ${signed}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../binaries/imports.sh ${CMAKE_OBJDUMP} ${signed}
                    KERNEL32.dll msvcrt.dll)
   add_test(NAME packages.zip.version
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py ${signed}
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/pe_version.py ${signed}
                    ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
   list(APPEND tests packages.zip.imports packages.zip.version)
   if(throwaway)
     add_test(NAME packages.zip.certificate
-             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/certificate.sh ${OPENSSL} ${throwaway})
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/certificate.sh ${OPENSSL} ${throwaway})
     list(APPEND tests packages.zip.certificate)
   endif()
   set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED "zip;msi")
@@ -65,6 +65,6 @@ if(WIN32)
 endif()
 # The scan finds a key of each form that we make or accept.
 find_program(GPG gpg)
-add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/key-forms.sh ${OPENSSL} ${GPG})
+add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-forms.sh ${OPENSSL} ${GPG})
 list(APPEND signing_tests key_scan)
 set_tests_properties(${signing_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)

@@ -18,7 +18,8 @@ endif()
 if(CHECK_SOURCES)
   find_program(CLANG_FORMAT clang-format)
   find_program(CLANG_TIDY clang-tidy)
-  file(GLOB sources ${PROJECT_SOURCE_DIR}/*/*.cpp ${PROJECT_SOURCE_DIR}/*/*.h)
+  file(GLOB sources ${PROJECT_SOURCE_DIR}/*/*.cpp ${PROJECT_SOURCE_DIR}/*/*.h
+       ${PROJECT_SOURCE_DIR}/tests/*/*.cpp)
   add_test(NAME format COMMAND ${CLANG_FORMAT} --dry-run --Werror ${sources})
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   add_test(NAME tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
@@ -29,7 +30,7 @@ if(CHECK_SOURCES)
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
   set_tests_properties(tidy PROPERTIES TIMEOUT 900)
   add_test(NAME test_command.skipped_suite
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/skipped-suite.sh ${PROJECT_SOURCE_DIR}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/skipped-suite.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/skipped-suite)
   set_tests_properties(test_command.skipped_suite PROPERTIES TIMEOUT 60)
 endif()

@@ -32,7 +32,7 @@ if(CPACK_SYSTEM_NAME MATCHES "^win")
   execute_process(COMMAND ${CMAKE_COMMAND} -D TREE=${staging}/${name} -D OUTPUT=${installer}
                           -D VERSION=${CPACK_PACKAGE_VERSION} -D EPOCH=${epoch}
                           -D VENDOR=${CPACK_PACKAGE_VENDOR}
-                          -P ${CMAKE_CURRENT_LIST_DIR}/msi-package.cmake
+                          -P ${CMAKE_CURRENT_LIST_DIR}/../msi/msi-package.cmake
                   COMMAND_ERROR_IS_FATAL ANY)
   if(signing_settings)
     include(${signing_settings})

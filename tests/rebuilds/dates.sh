@@ -28,7 +28,7 @@ while [ "$1" != -- ]; do
     shift
 done
 shift
-checker="$(dirname "$0")/package_records.py"
+checker="$(dirname "$0")/../packages/package_records.py"
 status=0
 signing= at_configure=
 case $packages in
@@ -141,7 +141,7 @@ plain_date="the CHANGELOG.md date of $version, $entry, at midnight UTC"
 # Sources that git archive made carry their commit's time, which tar gave
 # every file as it unpacked them: a copy of them is dated by it.
 # shellcheck disable=SC2016 # git's placeholder, as written
-if ! grep -qF '$Format:%ct$' "$src/cmake/packaging.cmake"; then
+if ! grep -qF '$Format:%ct$' "$src/packaging/packaging.cmake"; then
     plain=$(stat -c %Y "$src/CMakeLists.txt")
     plain_date="the time of the commit that git archive made the sources of, $(date -u -d "@$plain")"
 fi

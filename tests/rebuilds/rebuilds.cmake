@@ -27,10 +27,10 @@ endforeach()
 # for its time leaves the second build's Wine servers and disorderfs mount
 # behind; the cleanup ends them.
 add_test(NAME reproducible
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${cmake_args})
 add_test(NAME reproducible.cleanup
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/reproducible.sh clean
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh clean
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
 set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
                                              FIXTURES_REQUIRED rebuild)
@@ -40,7 +40,7 @@ set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TI
 # and git's archive of it by the last commit, and a date in the environment
 # wins; impar.exe is signed at that date.
 add_test(NAME dates
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} --
                  ${cmake_args})
 # Six builds without tests.

@@ -52,7 +52,7 @@ clean() {
     if [ -n "$other" ] && [ -d "$other" ]; then
         for prefix in "$second/build/wine/"win*; do
             [ -d "$prefix" ] || continue
-            as_builder env WINEPREFIX="$prefix" sh "$second/tests/wine.sh" stop || true
+            as_builder env WINEPREFIX="$prefix" sh "$second/tests/runs/wine.sh" stop || true
         done
         if mountpoint -q "$shuffled"; then
             fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||

@@ -22,7 +22,7 @@ export LC_ALL=C
 unset TMPDIR
 
 cmake=$1 script=$2 package=$(realpath "$3") tree=$4 version=$5 vendor=$6 epoch=$7
-steps="$(dirname "$(realpath "$0")")/wine.sh"
+steps="$(dirname "$(realpath "$0")")/../runs/wine.sh"
 work=$WINEPREFIX.work
 status=0
 fail() {

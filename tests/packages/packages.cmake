@@ -65,10 +65,10 @@ foreach(package ${package_files})
   set(package_${kind} ${package})
 
   add_test(NAME packages.${kind}.contents
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/package.sh ${CMAKE_COMMAND} ${package_dir}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_COMMAND} ${package_dir}
                    ${package} ${contents})
   add_test(NAME packages.${kind}.records
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/package_records.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/package_records.py
                    ${source_date} ${package_dir}/${package})
   if(kind STREQUAL "deb")
     set(notices deb ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_DOCDIR}/copyright)
@@ -76,9 +76,9 @@ foreach(package ${package_files})
     set(notices archive ${package_dir}/${package}.d/${root}/${docdir}/notices)
   endif()
   add_test(NAME packages.${kind}.notices
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/notices.sh ${notices} ${maps})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/notices.sh ${notices} ${maps})
   add_test(NAME packages.${kind}.sbom
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/sbom.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/sbom.py
                    ${package_dir}/${package}.spdx.json ${package_dir}/${package}
                    ${package_dir}/${package}.d${sbom_root} ${source_date} ${signing_record})
   # What the licence records say, against what they describe.
@@ -87,10 +87,10 @@ foreach(package ${package_files})
     set(unpacked_deb ${package_dir}/${package}.d)
   endif()
   add_test(NAME packages.${kind}.licences
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/licences.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/licences.py
                    ${package_dir}/${package}.spdx.json ${PROJECT_SOURCE_DIR}/README.md ${unpacked_deb})
   add_test(NAME packages.${kind}.stripped
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../binaries/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
   set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages
                                                             FIXTURES_SETUP ${kind})
   set_tests_properties(packages.${kind}.records PROPERTIES FIXTURES_REQUIRED packages)
@@ -119,7 +119,7 @@ endforeach()
 # The README's commands for the packages work on them as it names them; the
 # .deb files itself where Debian files such a program.
 add_test(NAME packages.readme
-         COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/readme.sh ${PROJECT_SOURCE_DIR}/README.md
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/readme.sh ${PROJECT_SOURCE_DIR}/README.md
                  ${package_dir} ${package_files})
 set_tests_properties(packages.readme PROPERTIES FIXTURES_REQUIRED packages)
 list(APPEND package_tests packages.readme)
@@ -130,11 +130,11 @@ if(package_deb)
                        PASS_REGULAR_EXPRESSION "^Section: utils\nPriority: optional\n$")
   # Depends, as dpkg-shlibdeps works it out from the programs.
   add_test(NAME packages.deb.depends
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/depends.sh ${package_dir}/${package_deb}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/depends.sh ${package_dir}/${package_deb}
                    ${package_dir}/${package_deb}.d)
   # The changelog, as dpkg-parsechangelog reads it, is CHANGELOG.md's.
   add_test(NAME packages.deb.changelog
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/changelog.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
                    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                    ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz)
   set_tests_properties(packages.deb.depends packages.deb.changelog PROPERTIES FIXTURES_REQUIRED deb)
@@ -159,3 +159,6 @@ endforeach()
 list(APPEND package_tests packages.install_strip)
 
 set_tests_properties(${package_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 60)
+# apt reads every package list the machine has for its simulated install:
+# seconds, but many more where the disk and memory are busy too.
+set_tests_properties(packages.readme PROPERTIES TIMEOUT 300)

@@ -18,7 +18,7 @@ function(add_binary_tests program format)
   set_tests_properties(${program}.format PROPERTIES PASS_REGULAR_EXPRESSION "${format}")
   set(tests ${program}.format)
   if(NOT SANITIZE)
-    add_test(NAME ${program}.imports COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/imports.sh
+    add_test(NAME ${program}.imports COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/imports.sh
                                              ${CMAKE_OBJDUMP} $<TARGET_FILE:${program}> ${ARGN})
     list(APPEND tests ${program}.imports)
   endif()
@@ -31,7 +31,7 @@ if(WIN32)
   # What Windows shows of impar.exe and runs it with, read back by a parser
   # that is not part of the build: Debian's pefile, with Debian's python3.
   add_test(NAME impar.version
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_SOURCE_DIR}/pe_version.py
+           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../signing/pe_version.py
                    $<TARGET_FILE:impar> ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
   list(APPEND binary_tests impar.version)
 else()
@@ -48,18 +48,18 @@ if(NOT WIN32 AND NOT SANITIZE)
   # needs it, so a probe compiled with the programs' options holds what
   # must get a stack guard, stack-clash probes, a checked copy where the code
   # is optimised, and the control-flow marks.
-  add_library(hardening_probe OBJECT hardening_probe.cpp)
+  add_library(hardening_probe OBJECT ${CMAKE_CURRENT_LIST_DIR}/hardening_probe.cpp)
   target_link_libraries(hardening_probe PRIVATE build_options)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(optimised optimised)
   endif()
   add_test(NAME hardening.compiler
-           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/hardening.sh compiler ${CMAKE_READELF} ${CMAKE_OBJDUMP}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/hardening.sh compiler ${CMAKE_READELF} ${CMAKE_OBJDUMP}
                    $<TARGET_OBJECTS:hardening_probe> ${optimised})
   list(APPEND binary_tests hardening.compiler)
   foreach(program ${programs})
     add_test(NAME ${program}.hardening
-             COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/hardening.sh linker ${CMAKE_READELF}
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/hardening.sh linker ${CMAKE_READELF}
                      $<TARGET_FILE:${program}>)
     list(APPEND binary_tests ${program}.hardening)
   endforeach()
@@ -68,7 +68,7 @@ endif()
 if(NOT WIN32)
   # The sanitizer build is what its name says: each sanitizer reports its
   # fault. Elsewhere the probe is only built, for the checks of the sources.
-  add_executable(sanitizer_probe sanitizer_probe.cpp)
+  add_executable(sanitizer_probe ${CMAKE_CURRENT_LIST_DIR}/sanitizer_probe.cpp)
   target_link_libraries(sanitizer_probe PRIVATE build_options)
   if(SANITIZE)
     foreach(fault IN ITEMS "address;AddressSanitizer: heap-buffer-overflow"

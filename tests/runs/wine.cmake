@@ -12,7 +12,7 @@
 set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
 file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-set(wine_steps sh ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh)
+set(wine_steps sh ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
 set(prefixes)
 set(stop_servers)
 foreach(arch win32 win64)
@@ -30,7 +30,7 @@ foreach(arch win32 win64)
                        COMMAND ${ENV_PROGRAM} ${made_environment} sh -c
                                "\"$@\" make >\"$0\" 2>&1 || { cat \"$0\"; exit 1; }"
                                ${made}.log ${wine_steps}
-                       DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wine.sh
+                       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wine.sh
                        COMMENT "Making the Wine prefix ${made}"
                        VERBATIM)
     list(APPEND prefixes ${made}/system.reg)
@@ -38,8 +38,8 @@ foreach(arch win32 win64)
   # Seconds an operation, a minute or more in all on one busy CPU.
   string(REPLACE ${prefix} ${installer_prefix} installer_environment "${environment}")
   add_test(NAME ${arch}.installer
-           COMMAND ${ENV_PROGRAM} ${installer_environment} sh ${CMAKE_CURRENT_SOURCE_DIR}/installer.sh
-                   ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/cmake/msi-package.cmake
+           COMMAND ${ENV_PROGRAM} ${installer_environment} sh ${CMAKE_CURRENT_LIST_DIR}/../installer/installer.sh
+                   ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/packaging/msi/msi-package.cmake
                    ${package_dir}/${package_msi} ${package_dir}/${package_zip}.d/${package_name}
                    ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR} ${source_date})
   set_tests_properties(${arch}.installer PROPERTIES FIXTURES_REQUIRED "msi;zip" TIMEOUT 900)

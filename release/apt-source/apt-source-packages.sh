@@ -33,7 +33,7 @@ control() {
 documents() {
     local doc=$work/$1/usr/share/doc/$1
     mkdir -p "$doc"
-    python3 "$here/../cmake/licensing.py" copyright "$here/../LICENSE" "$doc/copyright"
+    python3 "$here/../../packaging/licensing.py" copyright "$here/../../LICENSE" "$doc/copyright"
     dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/bitfacts/changelog.gz >"$doc/changelog.gz"
 }
 
@@ -50,7 +50,7 @@ build() {
     SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group -Zgzip --build "$tree" "$out/$name" >/dev/null
     (cd "$out" && sha256sum "$name" >"$name.sha256")
     echo '{"static": [], "dynamic": []}' >"$work/components.json"
-    python3 "$here/../cmake/licensing.py" sbom "$work/components.json" "$out/$name" "$tree" ./ \
+    python3 "$here/../../packaging/licensing.py" sbom "$work/components.json" "$out/$name" "$tree" ./ \
         "$1" "$version" "$epoch" "$out/$name.spdx.json"
     (cd "$out" && sha256sum "$name.spdx.json" >"$name.spdx.json.sha256")
 }

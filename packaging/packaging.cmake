@@ -50,9 +50,9 @@ if(NOT WIN32)
                      COMMAND ${CMAKE_COMMAND} -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
                              -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION}
                              -D MAINTAINER=${maintainer} -D OUTPUT=changelog
-                             -P ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                             -P ${CMAKE_CURRENT_LIST_DIR}/deb/debian-changelog.cmake
                      COMMAND ${GZIP} -n -9 -f changelog
-                     DEPENDS CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/debian-changelog.cmake
+                     DEPENDS CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/deb/debian-changelog.cmake
                      VERBATIM)
   add_custom_target(debian_changelog ALL DEPENDS ${changelog})
   install(FILES ${changelog} TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
@@ -82,7 +82,7 @@ foreach(program ${programs})
 endforeach()
 
 if(WIN32)
-  include(${CMAKE_CURRENT_LIST_DIR}/code-signing.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/signing/code-signing.cmake)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} authors")
@@ -104,7 +104,7 @@ set(CPACK_PACKAGE_FILE_NAME ${package_name})
 # again by dpkg-deb: what CPack writes itself follows the builder's user,
 # umask and directory order.
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
-set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/cpack-archive.cmake)
+set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/archive/cpack-archive.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/cpack-post-build.cmake)
 if(WIN32)
   set(CPACK_GENERATOR External)

@@ -8,7 +8,7 @@
 # What each program writes.
 set(impar_output Impar)
 set(ones_tally_output "3\\n3")
-set(run_program sh ${CMAKE_CURRENT_SOURCE_DIR}/run_program.sh)
+set(run_program sh ${CMAKE_CURRENT_LIST_DIR}/run_program.sh)
 
 # A run of them is named by NAME (none on this machine), needs the fixture
 # FIXTURE (none on this machine) and starts the programs with EMULATOR. Each
@@ -59,7 +59,7 @@ function(add_run_tests name fixture)
 endfunction()
 
 if(WIN32)
-  include(wine.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/wine.cmake)
 else()
   add_run_tests("" "")
 endif()
