@@ -13,7 +13,8 @@
 # version, and the package code one per version and date, each worked out
 # from it, so that the same sources give the same package. wixl draws a
 # package code of its own and dates the package by the clock: the summary is
-# written again, and both tools run with the clock stopped at EPOCH. wixl
+# written again, and both tools run with the clock stopped at EPOCH
+# (libfaketime's absolute time). wixl
 # knows no Environment element: the PATH entry is a row of the package's own
 # Environment table, with the actions that write and remove it.
 set(upgrade_code 6B1C3F0E-5D52-4A43-9B1E-2C7A0E6F9D31)
@@ -21,7 +22,12 @@ string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYP
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION} ${EPOCH}" TYPE SHA1 UPPER)
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
-find_program(FAKETIME faketime REQUIRED)
+# faketime's library, without its wrapper, which wants semaphores that a
+# build root may not give every user.
+file(GLOB LIBFAKETIME /usr/lib/*/faketime/libfaketime.so.1)
+if(NOT LIBFAKETIME)
+  message(FATAL_ERROR "No libfaketime.so.1: install faketime")
+endif()
 
 # component ID SOURCE: a component that installs the file SOURCE (relative
 # to TREE), with a GUID of its own that stays the same across versions.
@@ -82,7 +88,7 @@ file(WRITE ${wxs} "<?xml version=\"1.0\" encoding=\"utf-8\"?>
 
 execute_process(COMMAND date -u -d @${EPOCH} "+%Y-%m-%d %H:%M:%S"
                 OUTPUT_VARIABLE frozen OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-set(stopped ${CMAKE_COMMAND} -E env TZ=UTC0 ${FAKETIME} -f ${frozen})
+set(stopped ${CMAKE_COMMAND} -E env TZ=UTC0 LD_PRELOAD=${LIBFAKETIME} "FAKETIME=${frozen}")
 file(REMOVE ${OUTPUT})
 execute_process(COMMAND ${stopped} ${WIXL} -o ${OUTPUT} ${wxs}
                 WORKING_DIRECTORY ${TREE} OUTPUT_VARIABLE output ERROR_VARIABLE output
