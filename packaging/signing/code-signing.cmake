@@ -2,13 +2,14 @@
 # SPDX-License-Identifier: MIT
 
 # impar.exe is signed with Authenticode (SHA-256, dated SOURCE_DATE_EPOCH)
-# as it is installed, so that the .zip and the installer carry it signed,
-# and the installer as it is packaged. The certificate is
-# the one named here, a PEM chain and key or a PKCS#12 file, by default from
-# the environment; with none named, a throwaway one that the build makes.
-# A rebuilder, who has no key, names the published signature instead: it is
-# attached to the rebuilt program, which then is the released one to the bit;
-# the installer's, PACKAGE.msi.p7s, is taken from beside it.
+# as it is installed, so that the .zip and the installer carry it signed;
+# the installer is signed as it is packaged. The certificate is the one
+# named here, a PEM chain and key or a PKCS#12 file, by default from the
+# environment; with none named, a throwaway one that the build makes. A
+# rebuilder, who has no key, names the published signature instead: it is
+# attached to the rebuilt program, which then is the released one to the
+# bit; the installer's, PACKAGE.msi.p7s, is taken from beside it.
+
 # Off on purpose only: a build that was not told records the option's
 # default, and where that is off its tests still check for a signature.
 if(NOT DEFINED CACHE{CODE_SIGNING})
