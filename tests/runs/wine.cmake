@@ -3,12 +3,12 @@
 
 # The Windows programs run under Wine as on 32-bit Windows, and as on 64-bit
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
-# own in the build tree, named after it; and the installer is installed,
+# own in the build tree, named after it. The installer is installed,
 # upgraded and uninstalled in another, ARCH.installer, which that test uses
-# up. Wine makes a new prefix's folder, but
-# not the folders above it. It wants a run-time folder of the user's own, as
-# a desktop session has, and says so when there is none. wine.sh does Wine's
-# own steps, and leaves nothing of Wine outside the build tree.
+# up. Wine makes a new prefix's folder, but not the folders above it. It
+# wants a run-time folder of the user's own, as a desktop session has, and
+# says so when there is none. wine.sh does Wine's own steps, and leaves
+# nothing of Wine outside the build tree.
 set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
 file(MAKE_DIRECTORY ${runtime})
 file(CHMOD ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
@@ -38,8 +38,8 @@ foreach(arch win32 win64)
   # Seconds an operation, a minute or more in all on one busy CPU.
   string(REPLACE ${prefix} ${installer_prefix} installer_environment "${environment}")
   add_test(NAME ${arch}.installer
-           COMMAND ${ENV_PROGRAM} ${installer_environment} sh ${CMAKE_CURRENT_LIST_DIR}/../installer/installer.sh
-                   ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/packaging/msi/msi-package.cmake
+           COMMAND ${ENV_PROGRAM} ${installer_environment}
+                   sh ${CMAKE_CURRENT_LIST_DIR}/../installer/installer.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/packaging/msi/msi-package.cmake
                    ${package_dir}/${package_msi} ${package_dir}/${package_zip}.d/${package_name}
                    ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR} ${source_date})
   set_tests_properties(${arch}.installer PROPERTIES FIXTURES_REQUIRED "msi;zip" TIMEOUT 900)

@@ -45,9 +45,7 @@ if(WIN32)
   add_test(NAME packages.msi.tables
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../installer/installer_tables.py
                    ${package_dir}/${package_msi} ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR})
-  set_tests_properties(packages.msi.program PROPERTIES FIXTURES_REQUIRED "msi;zip")
-  set_tests_properties(packages.msi.tables PROPERTIES FIXTURES_REQUIRED packages)
-  list(APPEND signing_tests packages.msi.program packages.msi.tables)
+  list(APPEND tests packages.msi.program packages.msi.tables)
   add_test(NAME packages.zip.imports
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../binaries/imports.sh ${CMAKE_OBJDUMP} ${signed}
                    KERNEL32.dll msvcrt.dll)
