@@ -17,7 +17,10 @@
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
-unset SOURCE_DATE_EPOCH
+# Its builds sign with a certificate of their own: not the one, nor the
+# published signature, that a release names in the environment.
+unset SOURCE_DATE_EPOCH BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PKCS12 \
+    BITFACTS_SIGNING_PASSWORD_FILE BITFACTS_SIGNING_PUBLISHED BITFACTS_SIGNING_CA
 export LC_ALL=C
 
 src=$1 work=$2 version=$3
