@@ -22,6 +22,7 @@ string(UUID product_code NAMESPACE ${upgrade_code} NAME "product ${VERSION}" TYP
 string(UUID package_code NAMESPACE ${upgrade_code} NAME "package ${VERSION} ${EPOCH}" TYPE SHA1 UPPER)
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
+find_program(MSIINFO msiinfo REQUIRED)
 # faketime's library, without its wrapper, which wants semaphores that a
 # build root may not give every user.
 file(GLOB LIBFAKETIME /usr/lib/*/faketime/libfaketime.so.1)
@@ -100,16 +101,33 @@ endif()
 execute_process(COMMAND ${stopped} ${MSIBUILD} ${OUTPUT} -s "bitfacts ${VERSION}" "${VENDOR}"
                         "Intel;1033" "{${package_code}}"
                 OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+# Newer wixl makes the Environment table and its actions itself, empty:
+# only what is missing is added.
 if(NOT failed)
-  execute_process(
-    COMMAND ${stopped} ${MSIBUILD} ${OUTPUT}
-            -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
-            # At the end of the system PATH ("*", "[~];"), made if it is missing
-            # ("="), and taken off again at uninstall ("-").
-            -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]', 'impar')"
-            -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
-            -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)"
-    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+  execute_process(COMMAND ${MSIINFO} tables ${OUTPUT} OUTPUT_VARIABLE tables
+                  COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND ${MSIINFO} export ${OUTPUT} InstallExecuteSequence
+                  OUTPUT_VARIABLE sequence COMMAND_ERROR_IS_FATAL ANY)
+  set(create)
+  if(NOT tables MATCHES "(^|\n)Environment\r?\n")
+    set(create -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)")
+  endif()
+  set(actions)
+  foreach(action RemoveEnvironmentStrings=3300 WriteEnvironmentStrings=5200)
+    string(REPLACE "=" ";" action ${action})
+    list(GET action 0 name)
+    list(GET action 1 number)
+    if(NOT sequence MATCHES "(^|\n)${name}\t")
+      list(APPEND actions -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('${name}', ${number})")
+    endif()
+  endforeach()
+  # The row puts the folder at the end of the system PATH ("*", "[~];"),
+  # makes PATH if it is missing ("="), and takes it off at uninstall ("-").
+  # Its value holds a ";": it stays out of CMake's lists.
+  execute_process(COMMAND ${stopped} ${MSIBUILD} ${OUTPUT} ${create}
+                          -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('PATH', '=-*PATH', '[~];[INSTALLDIR]', 'impar')"
+                          ${actions}
+                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
 endif()
 if(failed)
   message(FATAL_ERROR "msibuild could not complete ${OUTPUT}:\n${output}")
