@@ -8,15 +8,28 @@
 #
 # Each "## [X.Y.Z] - DATE" heading starts an entry, its "### Kind" headings
 # become lines of their own, and its list items become Debian's "*" items.
-# The newest entry must be VERSION.
+# The newest entry must be VERSION. An entry is dated at midnight UTC of its
+# DATE, and a second later for each older entry of that day: each entry is
+# later than the one before it, as Debian's tools want, when versions are
+# released on one day.
 
 file(STRINGS ${CHANGELOG} lines)
 set(out "")
 set(entry "")
+# The dates of the entries, newest first, for the older ones of each day.
+file(STRINGS ${CHANGELOG} dates REGEX "^## \\[[^]]+\\] - [0-9-]+$")
+list(TRANSFORM dates REPLACE ".* - " "")
 
 function(close_entry)
   if(entry)
-    execute_process(COMMAND date -u -R -d ${date} OUTPUT_VARIABLE when
+    list(POP_FRONT dates)
+    set(dates ${dates} PARENT_SCOPE)
+    list(FILTER dates INCLUDE REGEX "^${date}$")
+    list(LENGTH dates older)
+    execute_process(COMMAND date -u -d ${date} +%s OUTPUT_VARIABLE midnight
+                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+    math(EXPR seconds "${midnight} + ${older}")
+    execute_process(COMMAND date -u -R -d @${seconds} OUTPUT_VARIABLE when
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     string(APPEND out "\n -- ${MAINTAINER}  ${when}\n")
     set(out "${out}" PARENT_SCOPE)

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 """The .deb's changelog.gz, as dpkg-parsechangelog reads it, is CHANGELOG.md,
 entry by entry: each released version, newest first, released (not
-UNRELEASED), dated at midnight UTC of its day, with each kind of change and
-each item, words unchanged and none lost or added.
+UNRELEASED), dated at midnight UTC of its day (a second later for each older
+entry of that day, so that each is later than the one before it), with each
+kind of change and each item, words unchanged and none lost or added.
 
 usage: changelog.py CHANGELOG.md CHANGELOG.GZ
 """
@@ -34,10 +35,34 @@ def released(path):
     return [e for e in entries if e[0] != "Unreleased"]
 
 
-def parsed(path, offset, field):
-    return subprocess.run(["dpkg-parsechangelog", "-l", path, "--offset", str(offset),
-                           "--count", "1", "-S", field],
-                          check=True, capture_output=True, text=True).stdout.strip("\n")
+def parsed(path):
+    """Each entry of the Debian changelog at path, newest first, as
+    dpkg-parsechangelog reads it: a dict of its fields, Changes' lines a list."""
+    text = subprocess.run(["dpkg-parsechangelog", "-l", path, "--all", "--format", "rfc822"],
+                          check=True, capture_output=True, text=True).stdout
+    entries = []
+    for stanza in text.strip("\n").split("\n\n"):
+        fields, name = {}, None
+        for line in stanza.splitlines():
+            if line.startswith(" "):
+                fields[name].append(line[1:])
+            else:
+                name, value = line.split(":", 1)
+                fields[name] = [value.strip()] if value.strip() else []
+        entries.append({k: v if k == "Changes" else " ".join(v) for k, v in fields.items()})
+    return entries
+
+
+def dated(entries):
+    """The time each entry is dated at: midnight UTC of its day, and a second
+    later for each older entry of that day."""
+    times = []
+    for index, (_, date, _) in enumerate(entries):
+        midnight = datetime.datetime.strptime(date, "%Y-%m-%d").replace(
+            tzinfo=datetime.timezone.utc)
+        older = sum(1 for e in entries[index + 1:] if e[1] == date)
+        times.append(int(midnight.timestamp()) + older)
+    return times
 
 
 def words(text):
@@ -53,22 +78,19 @@ def main(markdown, compressed):
         with open(path, "w", encoding="utf-8") as out:
             out.write(text)
         entries = released(markdown)
-        versions = subprocess.run(["dpkg-parsechangelog", "-l", path, "--all", "-S", "Version"],
-                                  check=True, capture_output=True, text=True).stdout.split()
+        stanzas = parsed(path)
+        versions = [stanza.get("Version") for stanza in stanzas]
         if versions != [e[0] for e in entries]:
             errors.append(f"versions {versions}, where CHANGELOG.md has {[e[0] for e in entries]}")
-        for offset, (version, date, kinds) in enumerate(entries):
-            if offset >= len(versions):
-                break
-            distribution = parsed(path, offset, "Distribution")
+        for (version, date, kinds), when, stanza in zip(entries, dated(entries), stanzas):
+            distribution = stanza.get("Distribution", "")
             if distribution in ("", "UNRELEASED"):
                 errors.append(f"{version} is not released: {distribution!r}")
-            midnight = datetime.datetime.strptime(date, "%Y-%m-%d").replace(
-                tzinfo=datetime.timezone.utc)
-            if parsed(path, offset, "Timestamp") != str(int(midnight.timestamp())):
-                errors.append(f"{version} is not dated {date}, at midnight UTC")
+            if stanza.get("Timestamp") != str(when):
+                errors.append(f"{version} is dated {stanza.get('Timestamp')}, not {when}: midnight UTC of {date}"
+                              " and a second for each older entry of that day")
             # The first line of Changes is the entry's heading.
-            changes = parsed(path, offset, "Changes").splitlines()[1:]
+            changes = stanza.get("Changes", [])[1:]
             read, item = [], None
             for line in changes:
                 text = line.strip()

@@ -138,7 +138,17 @@ if(package_deb)
                    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                    ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz)
   set_tests_properties(packages.deb.depends packages.deb.changelog PROPERTIES FIXTURES_REQUIRED deb)
-  list(APPEND package_tests packages.deb.fields packages.deb.depends packages.deb.changelog)
+  # So is a changelog of three versions, two of them on one day, written by
+  # the build's own rule.
+  set(fixture ${CMAKE_CURRENT_BINARY_DIR}/three-versions)
+  add_test(NAME packages.deb.changelog.three_versions
+           COMMAND sh -c "\"$0\" -D CHANGELOG=\"$1\" -D PACKAGE=bitfacts -D VERSION=0.1.2 -D \"MAINTAINER=$3\" -D OUTPUT=\"$2\" -P \"$4\" && gzip -nf \"$2\" && \"$5\" \"$6\" \"$1\" \"$2.gz\""
+                   ${CMAKE_COMMAND} ${CMAKE_CURRENT_LIST_DIR}/three-versions.md ${fixture}/changelog
+                   ${maintainer} ${PROJECT_SOURCE_DIR}/packaging/deb/debian-changelog.cmake
+                   ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/changelog.py)
+  file(MAKE_DIRECTORY ${fixture})
+  list(APPEND package_tests packages.deb.fields packages.deb.depends packages.deb.changelog
+       packages.deb.changelog.three_versions)
 endif()
 
 # What "cmake --install --strip" installs are the programs of the packages.
