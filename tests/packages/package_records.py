@@ -94,7 +94,8 @@ def check_deb(path, epoch, errors):
 def check_msi(path, epoch, errors):
     summary = subprocess.run(["msiinfo", "suminfo", path], capture_output=True, text=True,
                              check=True, env={**os.environ, "TZ": "UTC0"}).stdout
-    wanted = time.strftime("%a %b %d %H:%M:%S %Y", time.gmtime(epoch))
+    # As msiinfo prints it: the day of the month padded with a blank.
+    wanted = time.asctime(time.gmtime(epoch))
     for field in ("Created", "Last saved"):
         got = [line.split(": ", 1)[1] for line in summary.splitlines()
                if line.startswith(field + ": ")]

@@ -170,13 +170,14 @@ if [ -e "$src/.git" ]; then
 fi
 
 # Dates that no commit or entry has: 2011-03-13, 07:06:40 UTC, set for
-# configuring alone, and 2009-02-13, 23:31:30 UTC, set throughout.
+# configuring alone, and 2009-02-05, 23:59:59 UTC, set throughout: a day of
+# one digit, and in the builds' time zone the next day.
 at_configure=SOURCE_DATE_EPOCH=1300000000
 rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
 build "$work/one/bitfacts" "" "$@"
 expect "$work/one/bitfacts" 1300000000 "SOURCE_DATE_EPOCH, set when configuring"
 at_configure=
-export SOURCE_DATE_EPOCH=1234567890
+export SOURCE_DATE_EPOCH=1233878399
 rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
 build "$work/one/bitfacts" "" "$@"
 expect "$work/one/bitfacts" "$SOURCE_DATE_EPOCH" "SOURCE_DATE_EPOCH"
