@@ -473,7 +473,8 @@ refused() {
 # try_refusals: the release command refuses, in one line, a key too weak for
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, a previous repository that is not ours, and one
-# whose users do not trust the release key; takes a key that expires soon
+# whose users do not trust the release key, an address at a site's root, and
+# a commit tagged with another version; takes a key that expires soon
 # when its successor is named; and leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
@@ -494,6 +495,11 @@ try_refusals() {
     refused "--key $proof/soon.key" "expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
     refused "--key $ours_key --previous $proof/foreign-key" "not a repository of ours"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
+    refused "--key $ours_key --url http://127.0.0.1:8799/" "below a site's root"
+    # A tag of another version, in a clone of the commit.
+    git clone --quiet "$PWD" "$proof/tagged"
+    git -C "$proof/tagged" tag "v$version.1"
+    (cd "$proof/tagged" && refused "--key $ours_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
     sh scripts/release.sh --check --key "$proof/soon.key" --next-key "$proof/b.key" >"$proof/refusal.out" 2>&1 || {
         echo "release.sh refuses a key that expires within a year with a successor named:" >&2
         cat "$proof/refusal.out" >&2
@@ -501,5 +507,5 @@ try_refusals() {
     }
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, and a new key that the previous release's keyring does not hold; it takes a key that expires soon when its successor is named."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, a new key that the previous release's keyring does not hold, an address at a site's root, and a commit tagged with another version; it takes a key that expires soon when its successor is named."
 }

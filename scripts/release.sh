@@ -102,9 +102,12 @@ if [ $# -gt 0 ]; then
         tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
     [ -z "$published_url" ] || url=$published_url
 fi
-# The address goes into a deb822 field as it is.
-printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]]+' ||
-    { echo "--url names no http or https address: \"$url\"." >&2; exit 2; }
+# The address goes into a deb822 field as it is, and the release's other
+# files go at its parent, which a site's root has not.
+printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]/]+/[^[:space:]]*[^[:space:]/]/?' || {
+    echo "--url names no http or https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
+    exit 2
+}
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
@@ -129,6 +132,32 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
+
+# commit_version COMMIT: the version that COMMIT's project() names, as CMake
+# reads it.
+commit_version() {
+    local file status=0
+    file=$(mktemp)
+    git show "$1:CMakeLists.txt" >"$file" && cmake -D FILE="$file" -P cmake/project-version.cmake || status=1
+    rm -f "$file"
+    return $status
+}
+
+# check_tags COMMIT VERSION: refuses a COMMIT whose version tag names another
+# version than VERSION, and says so when it has none.
+check_tags() {
+    local tags
+    tags=$(git tag --points-at "$1" 'v[0-9]*')
+    if [ -z "$tags" ]; then
+        echo "The commit has no version tag: tag it v$2 (git tag -a v$2) before you publish the release."
+    elif ! printf '%s\n' "$tags" | grep -qxF "v$2"; then
+        echo "The commit is tagged $(printf '%s\n' "$tags" | paste -sd' '), but its CMakeLists.txt names version $2." >&2
+        return 1
+    elif [ "$(printf '%s\n' "$tags" | wc -l)" -gt 1 ]; then
+        echo "The commit is tagged $(printf '%s\n' "$tags" | paste -sd' '): tags of other versions than $2." >&2
+        return 1
+    fi
+}
 
 # signing: names in the root what impar.exe is signed with, mounted there
 # read-only so that the key is never copied, or the published signature to
@@ -381,13 +410,14 @@ if [ -n "$published" ]; then
     previous=$published.new/apt
 fi
 [ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
-if [ -n "$check_only" ]; then
-    echo "The keys${previous:+ and the previous repository} are fit for a release."
-    exit 0
-fi
 # The commit, once: a commit made while the release is built is not in it.
 commit=$(git rev-parse HEAD)
-version=$(git show "$commit:CMakeLists.txt" | sed -n 's/^project(bitfacts VERSION \([^ ]*\) .*/\1/p')
+version=$(commit_version "$commit") || exit 1
+check_tags "$commit" "$version" || exit 1
+if [ -n "$check_only" ]; then
+    echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
+    exit 0
+fi
 source=bitfacts-$version
 deb=bitfacts_${version}_amd64.deb
 keyring_deb=bitfacts-archive-keyring_${version}_all.deb

@@ -1,0 +1,71 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Readies the commit of the next version, for the releaser to review and
+# commit: project()'s version in CMakeLists.txt; CHANGELOG.md's [Unreleased]
+# entry made VERSION's, dated DATE (today, in UTC, by default), below a new
+# empty [Unreleased]; and every package name that names the version in the
+# other files that git tracks, the README's commands among them.
+#
+# usage: scripts/bump-version.sh VERSION [DATE]
+set -eu
+cd "$(dirname "$0")/.."
+
+refuse() {
+    echo "$*" >&2
+    exit 1
+}
+
+# version_of FILE: the version that FILE's project() names, as CMake reads it.
+version_of() {
+    cmake -D FILE="$1" -P cmake/project-version.cmake
+}
+
+# check VERSION DATE CURRENT: refuses, in one line, what makes no next version.
+check() {
+    printf '%s\n' "$1" | grep -qxE '(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)' ||
+        refuse "$1 is no version of the form MAJOR.MINOR.PATCH."
+    [ "$(date -u -d "$2" +%F 2>/dev/null)" = "$2" ] || refuse "$2 is no date of the form YYYY-MM-DD."
+    [ "$1" != "$3" ] && [ "$(printf '%s\n%s\n' "$3" "$1" | sort -V | tail -n 1)" = "$1" ] ||
+        refuse "$1 is not greater than the current version, $3."
+    [ -z "$(git status --porcelain)" ] ||
+        refuse "There are uncommitted changes: the new version's commit is to hold the bump alone."
+    sed -n '/^## \[Unreleased\]$/,/^## \[[0-9]/p' CHANGELOG.md | grep -q '^- ' ||
+        refuse "CHANGELOG.md's [Unreleased] entry lists no change: write down what $1 changes first."
+    latest=$(sed -n 's/^## \[[0-9][^]]*\] - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
+    [ -z "$latest" ] || [ "$(printf '%s\n%s\n' "$latest" "$2" | sort | tail -n 1)" = "$2" ] ||
+        refuse "$2 is before $latest, the date of the latest version in CHANGELOG.md."
+}
+
+# set_project_version VERSION CURRENT
+set_project_version() {
+    sed -i "s/\(VERSION[[:space:]]*\"\{0,1\}\)$(escaped "$2")/\1$1/" CMakeLists.txt
+    [ "$(version_of CMakeLists.txt)" = "$1" ] || refuse "CMakeLists.txt's project() could not be set to $1."
+}
+
+# release_unreleased VERSION DATE
+release_unreleased() {
+    sed -i "s/^## \[Unreleased\]\$/## [Unreleased]\n\n## [$1] - $2/" CHANGELOG.md
+}
+
+# rename_packages VERSION CURRENT: the package names in the other tracked files.
+rename_packages() {
+    git grep -lF "$2" -- ':!CHANGELOG.md' ':!CMakeLists.txt' | while read -r file; do
+        sed -i -E "s/(bitfacts[-_a-z]*[-_])$(escaped "$2")([-_.])/\1$1\2/g" "$file"
+    done
+}
+
+escaped() {
+    printf '%s\n' "$1" | sed 's/\./\\./g'
+}
+
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: scripts/bump-version.sh VERSION [DATE]" >&2; exit 2; }
+version=$1 date=${2:-$(date -u +%F)}
+current=$(version_of CMakeLists.txt)
+check "$version" "$date" "$current"
+set_project_version "$version" "$current"
+release_unreleased "$version" "$date"
+rename_packages "$version" "$current"
+echo "bitfacts is now $version, dated $date. Review the change (git diff), then commit and tag it:"
+echo "    git commit -a -m \"bitfacts $version\" && git tag -a v$version -m \"bitfacts $version\""
