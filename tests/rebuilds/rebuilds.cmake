@@ -3,7 +3,7 @@
 
 # Release builds made again from copies of the sources: under other
 # conditions, they give the same programs and packages to the bit, and the
-# packages record the date that the README gives.
+# packages record the date that the README gives; and the next version.
 if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -45,3 +45,11 @@ add_test(NAME dates
                  ${cmake_args})
 # Six builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
+
+# The next version, made with the bump command in a scratch copy: what names
+# the version names it. One build and its packages, without tests.
+add_test(NAME next_version
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/next-version.sh ${PROJECT_SOURCE_DIR}
+                 ${CMAKE_CURRENT_BINARY_DIR}/next-version ${package_dir} ${package_files} --
+                 ${cmake_args})
+set_tests_properties(next_version PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 900)
