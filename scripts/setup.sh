@@ -97,3 +97,9 @@ install_missing() {
     echo "    $(install_command $missing)"
     return 1
 }
+
+# Run on its own, it prints the command that installs what the test command
+# needs.
+if [ "${0##*/}" = setup.sh ]; then
+    install_command $(packages_of build test windows)
+fi
