@@ -18,8 +18,10 @@
 # apt repository of the .debs, in apt/; and SHA256SUMS, signed with the
 # release keys, with their public halves beside it. Then, in fresh minimal
 # Debian 12 and 13 roots, it proves the release: see release-proof.sh. It
-# refuses to run with uncommitted changes. With --check, it checks the keys
-# and the previous repository, and stops.
+# refuses to run with uncommitted changes, on a commit whose version tag
+# (vVERSION) names another version than its project(), and for a URL at a
+# site's root. With --check, it checks these, the keys and the previous
+# repository, and stops.
 #
 # The release key is the OpenPGP secret key in FILE, or in the file that
 # BITFACTS_RELEASE_KEY names, with the passphrase in the file that
