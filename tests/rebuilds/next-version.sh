@@ -29,6 +29,8 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
+# The release's manifests, and its reading of the installer's properties.
+. "$src/release/manifests.sh"
 status=0
 fail() {
     echo "$*"
@@ -83,9 +85,6 @@ for package in $names; do
             fail "The Debian changelog of $next is not CHANGELOG.md's."
         ;;
     *.msi)
-        property() {
-            msiinfo export "$1" Property | sed -n "s/^$2\t//p" | tr -d '\r'
-        }
         old=$(ls "$built"/bitfacts-*-Windows-x86.msi)
         [ "$(property "$copy/build/$package" ProductVersion)" = "$next" ] ||
             fail "$package's ProductVersion is $(property "$copy/build/$package" ProductVersion), not $next."
@@ -102,10 +101,8 @@ case $names in
     for package in $names; do
         cp "$copy/build/$package" "$work/dist/"
     done
-    (
-        . "$src/release/manifests.sh"
-        manifests "$work/dist" https://bitfacts.example/apt "$next" "$(date +%s)"
-    )
+    # Its functions set variables of this script's names.
+    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(date +%s)")
     /usr/bin/python3 "$src/release/check-manifests.py" "$work/dist" https://bitfacts.example "$next" ||
         fail "The manifests of $next are not its packages'."
     grep -rqF "$version" "$work/dist/winget" "$work/dist/scoop" &&
