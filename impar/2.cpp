@@ -3,12 +3,12 @@
 
 #include <iostream>
 
-#include "closeout.h"
+#include "flush.h"
 
 int main()
 {
     int value = 7;
     if (value & 1)
         std::cout << "Impar";
-    return close_stdout("impar");
+    return flush_stdout("impar");
 }

@@ -4,7 +4,7 @@
 #include <bit>
 #include <iostream>
 
-#include "closeout.h"
+#include "flush.h"
 
 int main()
 {
@@ -19,5 +19,5 @@ int main()
 
     value = 19;
     std::cout << std::popcount(static_cast<unsigned>(value));
-    return close_stdout("ones_tally");
+    return flush_stdout("ones_tally");
 }

@@ -58,6 +58,13 @@ const Case cases[] = {
     {INT_MIN, "-1" + std::string(31, '0')},
 };
 
-INSTANTIATE_TEST_SUITE_P(Values, B2Digits, testing::ValuesIn(cases));
+// A case's name is its value, with "minus" for the sign that names may not hold.
+std::string value_name(const testing::TestParamInfo<Case> &info)
+{
+    std::string name = std::to_string(info.param.n);
+    return name[0] == '-' ? "minus" + name.substr(1) : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, B2Digits, testing::ValuesIn(cases), value_name);
 
 } // namespace

@@ -1,14 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The bitfacts authors
 // SPDX-License-Identifier: MIT
 
-#include "closeout.h"
+#include "flush.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
-int close_stdout(const char *program)
+int flush_stdout(const char *program)
 {
     // Output that still waits in stdio's buffer is written here, while a
     // failure can change the exit status. A write that failed earlier left
