@@ -6,11 +6,11 @@
 # prints it: for each time of the table below, the check runs on a small file
 # made at that time, with no build. Which files, the arguments say:
 #   changelog PYTHON3: a Debian changelog that packaging/deb writes, as
-#     tests/packages/changelog.py reads it with dpkg-parsechangelog;
+#     tests/lib/changelog.py reads it with dpkg-parsechangelog;
 #   msi PYTHON3: an installer that wixl makes with the clock stopped, as
-#     tests/packages/package_records.py reads its summary with msiinfo;
+#     tests/lib/package_records.py reads its summary with msiinfo;
 #   signature OSSLSIGNCODE OPENSSL OBJDUMP CERT KEY CA UNSIGNED: the program
-#     UNSIGNED signed then, as tests/signing/authenticode.sh reads it with
+#     UNSIGNED signed then, as tests/lib/authenticode.sh reads it with
 #     osslsigncode.
 #
 # usage: days.sh WORK [changelog ...] [msi ...] [signature ...]
@@ -36,7 +36,7 @@ changelog() {
         -D "MAINTAINER=days <days@invalid>" -D OUTPUT="$work/changelog" \
         -P "$tests/../packaging/deb/debian-changelog.cmake" &&
         gzip -nf "$work/changelog" &&
-        "$python3" "$tests/packages/changelog.py" "$work/CHANGELOG.md" "$work/changelog.gz"
+        "$python3" "$tests/lib/changelog.py" "$work/CHANGELOG.md" "$work/changelog.gz"
 }
 
 msi() {
@@ -55,7 +55,7 @@ EOF
     rm -f "$work/days.msi"
     env TZ=UTC0 LD_PRELOAD="$(ls /usr/lib/*/faketime/libfaketime.so.1 | head -n 1)" \
         FAKETIME="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" wixl -o "$work/days.msi" "$work/days.wxs" &&
-        "$python3" "$tests/packages/package_records.py" "$epoch" "$work/days.msi"
+        "$python3" "$tests/lib/package_records.py" "$epoch" "$work/days.msi"
 }
 
 signature() {
@@ -65,7 +65,7 @@ signature() {
         -in "$unsigned" -out "$work/signed" >/dev/null &&
         "$osslsigncode" extract-signature -pem -in "$work/signed" -out "$work/signature.pem" >/dev/null &&
         "$openssl" pkcs7 -in "$work/signature.pem" -outform DER -out "$work/signature" &&
-        (cd "$work" && sh "$tests/signing/authenticode.sh" "$osslsigncode" "$openssl" "$objdump" "$ca" \
+        (cd "$work" && sh "$tests/lib/authenticode.sh" "$osslsigncode" "$openssl" "$objdump" "$ca" \
             "$work/signed" "$unsigned" "$work/signature" "$epoch")
 }
 

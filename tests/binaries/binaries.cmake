@@ -18,7 +18,7 @@ function(add_binary_tests program format)
   set_tests_properties(${program}.format PROPERTIES PASS_REGULAR_EXPRESSION "${format}")
   set(tests ${program}.format)
   if(NOT SANITIZE)
-    add_test(NAME ${program}.imports COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/imports.sh
+    add_test(NAME ${program}.imports COMMAND sh ${test_lib}/imports.sh
                                              ${CMAKE_OBJDUMP} $<TARGET_FILE:${program}> ${ARGN})
     list(APPEND tests ${program}.imports)
   endif()
@@ -31,7 +31,7 @@ if(WIN32)
   # What Windows shows of impar.exe and runs it with, read back by a parser
   # that is not part of the build: Debian's pefile, with Debian's python3.
   add_test(NAME impar.version
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../signing/pe_version.py
+           COMMAND ${DEBIAN_PYTHON3} ${test_lib}/pe_version.py
                    $<TARGET_FILE:impar> ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
   list(APPEND binary_tests impar.version)
 else()

@@ -68,7 +68,7 @@ foreach(package ${package_files})
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/package.sh ${CMAKE_COMMAND} ${package_dir}
                    ${package} ${contents})
   add_test(NAME packages.${kind}.records
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/package_records.py
+           COMMAND ${DEBIAN_PYTHON3} ${test_lib}/package_records.py
                    ${source_date} ${package_dir}/${package})
   if(kind STREQUAL "deb")
     set(notices deb ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_DOCDIR}/copyright)
@@ -119,7 +119,7 @@ endforeach()
 # The README's commands for the packages work on them as it names them; the
 # .deb files itself where Debian files such a program.
 add_test(NAME packages.readme
-         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/readme.sh ${PROJECT_SOURCE_DIR}/README.md
+         COMMAND sh ${test_lib}/readme.sh ${PROJECT_SOURCE_DIR}/README.md
                  ${package_dir} ${package_files})
 set_tests_properties(packages.readme PROPERTIES FIXTURES_REQUIRED packages)
 list(APPEND package_tests packages.readme)
@@ -134,7 +134,7 @@ if(package_deb)
                    ${package_dir}/${package_deb}.d)
   # The changelog, as dpkg-parsechangelog reads it, is CHANGELOG.md's.
   add_test(NAME packages.deb.changelog
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/changelog.py
+           COMMAND ${DEBIAN_PYTHON3} ${test_lib}/changelog.py
                    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
                    ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz)
   set_tests_properties(packages.deb.depends packages.deb.changelog PROPERTIES FIXTURES_REQUIRED deb)
@@ -145,7 +145,7 @@ if(package_deb)
            COMMAND sh -c "\"$0\" -D CHANGELOG=\"$1\" -D PACKAGE=bitfacts -D VERSION=0.1.2 -D \"MAINTAINER=$3\" -D OUTPUT=\"$2\" -P \"$4\" && gzip -nf \"$2\" && \"$5\" \"$6\" \"$1\" \"$2.gz\""
                    ${CMAKE_COMMAND} ${CMAKE_CURRENT_LIST_DIR}/three-versions.md ${fixture}/changelog
                    ${maintainer} ${PROJECT_SOURCE_DIR}/packaging/deb/debian-changelog.cmake
-                   ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/changelog.py)
+                   ${DEBIAN_PYTHON3} ${test_lib}/changelog.py)
   file(MAKE_DIRECTORY ${fixture})
   list(APPEND package_tests packages.deb.fields packages.deb.depends packages.deb.changelog
        packages.deb.changelog.three_versions)

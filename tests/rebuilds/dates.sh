@@ -31,7 +31,7 @@ while [ "$1" != -- ]; do
     shift
 done
 shift
-checker="$(dirname "$0")/../packages/package_records.py"
+checker="$(dirname "$0")/../lib/package_records.py"
 status=0
 signing= at_configure=
 case $packages in

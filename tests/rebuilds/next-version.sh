@@ -73,7 +73,7 @@ done
     grep -qx "## \[$next\] - $day" "$copy/CHANGELOG.md" ||
     fail "CHANGELOG.md does not give $next, dated $day, above the versions before it."
 # shellcheck disable=SC2086 # one word a package
-sh "$tests/packages/readme.sh" "$copy/README.md" "$copy/build" $names ||
+sh "$tests/lib/readme.sh" "$copy/README.md" "$copy/build" $names ||
     fail "The README's commands do not name $next's packages."
 # shellcheck disable=SC2086 # one word a package
 for package in $names; do
@@ -81,7 +81,7 @@ for package in $names; do
     *.deb)
         dpkg-deb --fsys-tarfile "$copy/build/$package" |
             tar -xO ./usr/share/doc/bitfacts/changelog.gz >"$work/changelog.gz"
-        /usr/bin/python3 "$tests/packages/changelog.py" "$copy/CHANGELOG.md" "$work/changelog.gz" ||
+        /usr/bin/python3 "$tests/lib/changelog.py" "$copy/CHANGELOG.md" "$work/changelog.gz" ||
             fail "The Debian changelog of $next is not CHANGELOG.md's."
         ;;
     *.msi)

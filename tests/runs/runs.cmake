@@ -26,14 +26,14 @@ function(add_run_tests name fixture)
   # run lists and runs the table its own way. The listing is part of the
   # build, not of a test run, in a prefix that the build made, where Wine
   # starts its server and services: seconds, and ten times that on one busy
-  # CPU.
+  # CPU. Each case is named as b2_test names it, by its value.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
   set(properties TIMEOUT ${run_timeout})
   if(fixture)
     list(APPEND properties FIXTURES_REQUIRED ${fixture})
   endif()
-  gtest_discover_tests(b2_test ${prefix} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 180
-                       PROPERTIES ${properties})
+  gtest_discover_tests(b2_test ${prefix} NO_PRETTY_VALUES DISCOVERY_MODE POST_BUILD
+                       DISCOVERY_TIMEOUT 180 PROPERTIES ${properties})
   set(tests)
   foreach(program ${programs})
     foreach(how plain args stdin noenv full closed)

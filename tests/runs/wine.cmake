@@ -3,11 +3,10 @@
 
 # The Windows programs run under Wine as on 32-bit Windows, and as on 64-bit
 # Windows, where a 32-bit program runs under WoW64; each in a prefix of its
-# own in the build tree, named after it. The installer is installed,
-# upgraded and uninstalled in another, ARCH.installer, which that test uses
-# up. Wine makes a new prefix's folder, but not the folders above it. It
-# wants a run-time folder of the user's own, as a desktop session has, and
-# says so when there is none. wine.sh does Wine's own steps, and leaves
+# own in the build tree, named after it, and another, ARCH.installer, that
+# installer.cmake's test uses up. Wine makes a new prefix's folder, but not
+# the folders above it. It wants a run-time folder of the user's own, as a
+# desktop session has, and says so when there is none. wine.sh does Wine's own steps, and leaves
 # nothing of Wine outside the build tree.
 set(runtime ${CMAKE_BINARY_DIR}/wine/runtime)
 file(MAKE_DIRECTORY ${runtime})
@@ -35,22 +34,20 @@ foreach(arch win32 win64)
                        VERBATIM)
     list(APPEND prefixes ${made}/system.reg)
   endforeach()
-  # Seconds an operation, a minute or more in all on one busy CPU.
-  string(REPLACE ${prefix} ${installer_prefix} installer_environment "${environment}")
-  add_test(NAME ${arch}.installer
-           COMMAND ${ENV_PROGRAM} ${installer_environment}
-                   sh ${CMAKE_CURRENT_LIST_DIR}/../installer/installer.sh ${CMAKE_COMMAND} ${PROJECT_SOURCE_DIR}/packaging/msi/msi-package.cmake
-                   ${package_dir}/${package_msi} ${package_dir}/${package_zip}.d/${package_name}
-                   ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR} ${source_date})
-  set_tests_properties(${arch}.installer PROPERTIES FIXTURES_REQUIRED "msi;zip" TIMEOUT 900)
+  # For the installer's tests (installer.cmake).
+  string(REPLACE ${prefix} ${installer_prefix} wine_installer_environment_${arch} "${environment}")
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
   # not seconds. The prefix's background processes start here too. Ending
   # the server ends every Wine process of the prefix, a hung test's too.
+  # Wine that the start found running, and ended, is a fault of its own:
+  # whatever left it is named by what it left.
   add_test(NAME ${arch}.wine.start COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} start)
+  add_test(NAME ${arch}.wine.none_left_running COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} found)
   add_test(NAME ${arch}.wine.stop COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} stop)
   # Each is seconds in a prefix that is made; more on a busy CPU.
   set_tests_properties(${arch}.wine.start PROPERTIES FIXTURES_SETUP ${arch} TIMEOUT 300)
+  set_tests_properties(${arch}.wine.none_left_running PROPERTIES FIXTURES_REQUIRED ${arch} TIMEOUT 60)
   set_tests_properties(${arch}.wine.stop PROPERTIES FIXTURES_CLEANUP ${arch} TIMEOUT 60)
   add_run_tests(${arch} ${arch} ${ENV_PROGRAM} ${environment} ${WINE})
   list(APPEND stop_servers COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} stop)

@@ -5,11 +5,12 @@
 # Runs Wine's own steps in the prefix that WINEPREFIX names, and leaves
 # nothing of Wine behind outside it.
 #
-# usage: wine.sh make | start | stop
+# usage: wine.sh make | start | found | stop
 #   make   makes the prefix, and waits until Wine is done with it
 #   start  starts a server that stays up, and the prefix's own processes;
-#          it fails, once it has ended them, if Wine was left running in
-#          the prefix (by the build's own runs, say)
+#          Wine left running in the prefix (by the build's own runs, say),
+#          it ends first, and records in PREFIX.found
+#   found  fails if start found Wine left running, and names what it found
 #   stop   ends the server, and with it every Wine process of the prefix;
 #          what the server has not ended in 30 seconds, it kills
 #
@@ -56,15 +57,22 @@ make)
     ;;
 start)
     left=$(processes)
+    rm -f "$WINEPREFIX.found"
     if [ -n "$left" ]; then
         timeout 30 wineserver -k 2>/dev/null || end_processes
-        printf 'Wine was left running in %s before this started:\n%s\n' "$WINEPREFIX" "$left" >&2
-        exit 1
+        printf '%s\n' "$left" >"$WINEPREFIX.found"
     fi
     # Away from this step's output, which its caller would otherwise wait
     # on for as long as they live.
     wineserver -p >/dev/null 2>&1
     wine wineboot >/dev/null 2>&1
+    ;;
+found)
+    [ ! -e "$WINEPREFIX.found" ] || {
+        echo "Wine was left running in $WINEPREFIX before the tests started:"
+        cat "$WINEPREFIX.found"
+        exit 1
+    }
     ;;
 stop)
     # On a busy machine the server may take long to end its programs, and
@@ -74,7 +82,7 @@ stop)
     forget_server
     ;;
 *)
-    echo "wine.sh: make, start or stop, not $1" >&2
+    echo "wine.sh: make, start, found or stop, not $1" >&2
     exit 2
     ;;
 esac

@@ -5,10 +5,9 @@
 # least of all; and the .zip's impar.exe is signed, as an independent
 # verifier reads it, unless signing was turned off on purpose, and is the
 # same program as before it was signed: the same imports, version resource
-# and manifest (runs.cmake runs it). The installer is signed too, carries the
-# signed program, and its tables, as msiinfo reads them, promise what it does
-# (wine.cmake installs it). A throwaway certificate signs code alone, and its
-# CA's key is gone.
+# and manifest (runs.cmake runs it). The installer is signed too, and carries
+# the signed program. A throwaway certificate signs code alone, and its CA's
+# key is gone.
 find_program(OPENSSL openssl)
 find_program(OSSLSIGNCODE osslsigncode)
 set(signing_tests)
@@ -29,12 +28,12 @@ if(WIN32)
   set(tests)
   if(CODE_SIGNING OR CODE_SIGNING STREQUAL CODE_SIGNING_DEFAULT)
     add_test(NAME packages.zip.authenticode
-             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+             COMMAND sh ${test_lib}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
                      ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${signed}
                      "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned"
                      ${package_dir}/${package_name}-impar.exe.p7s ${source_date})
     add_test(NAME packages.msi.authenticode
-             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
+             COMMAND sh ${test_lib}/authenticode.sh ${OSSLSIGNCODE} ${OPENSSL}
                      ${CMAKE_OBJDUMP} "${CODE_SIGNING_CA}" ${package_dir}/${package_msi}
                      "${signing_record}/${package_msi}.unsigned"
                      ${package_dir}/${package_msi}.p7s ${source_date})
@@ -42,15 +41,12 @@ if(WIN32)
   endif()
   add_test(NAME packages.msi.program
            COMMAND ${CMAKE_COMMAND} -E compare_files ${msi_bin}/$<TARGET_FILE_NAME:impar> ${signed})
-  add_test(NAME packages.msi.tables
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/../installer/installer_tables.py
-                   ${package_dir}/${package_msi} ${PROJECT_VERSION} ${CPACK_PACKAGE_VENDOR})
-  list(APPEND tests packages.msi.program packages.msi.tables)
+  list(APPEND tests packages.msi.program)
   add_test(NAME packages.zip.imports
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../binaries/imports.sh ${CMAKE_OBJDUMP} ${signed}
+           COMMAND sh ${test_lib}/imports.sh ${CMAKE_OBJDUMP} ${signed}
                    KERNEL32.dll msvcrt.dll)
   add_test(NAME packages.zip.version
-           COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/pe_version.py ${signed}
+           COMMAND ${DEBIAN_PYTHON3} ${test_lib}/pe_version.py ${signed}
                    ${PROJECT_VERSION} ${PROJECT_NAME} ${copyright})
   list(APPEND tests packages.zip.imports packages.zip.version)
   if(throwaway)
