@@ -22,7 +22,16 @@
 #                       writes the public keys to OUT.gpg, as one keyring,
 #                       and to OUT.asc, in ASCII armour
 #   fingerprints FILE   the fingerprints of the primary keys in FILE
+#   trusted_keyring [PUBLISHED]
+#                       the keyring whose keys the previous release's users
+#                       trust: the release key's, or in a rebuild, the
+#                       keyring that the release published in PUBLISHED
+#   check_previous DIR TRUSTED
+#                       prints the .debs of the previous repository in DIR,
+#                       once it is one of ours and its users trust TRUSTED
 #   close_release_key   ends gpg's agent and removes its home
+#
+# It reads one of the release's facts (facts.sh): index.
 
 # gpg's agent outlives the call: it must not hold the lock on the roots' apt
 # cache (fd 9).
@@ -167,6 +176,62 @@ open_release_key() {
         echo "The release key in $file $soon: extend its expiry (gpg --quick-set-expire), or name its successor with --next-key." >&2
         return 1
     }
+}
+
+trusted_keyring() {
+    if [ -n "${1:-}" ]; then
+        echo "$1/bitfacts-archive-keyring.gpg"
+    else
+        echo "$key_home/release.gpg"
+    fi
+}
+
+# previous_keyring DIR OUT: writes to OUT the keyring that the newest
+# keyring package of the repository in DIR carries, if it has one.
+previous_keyring() {
+    local file
+    file=$(awk '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
+        /^Filename:/ && package == "bitfacts-archive-keyring" { print version, $2 }' "$1/$index" 2>/dev/null |
+        sort -V | tail -n 1 | cut -d' ' -f2)
+    [ -n "$file" ] && dpkg-deb --fsys-tarfile "$1/$file" 2>/dev/null |
+        tar -xO ./usr/share/keyrings/bitfacts-archive-keyring.gpg >"$2" 2>/dev/null
+}
+
+# check_previous DIR TRUSTED: prints the .debs of the repository in DIR, as
+# paths in it, after checking that it is one of ours as it was signed: its
+# InRelease signed by a key of the keyring that its own keyring package
+# carries (or, in a repository without one, of TRUSTED), its Packages the one
+# that InRelease lists, and each .deb the one that Packages lists; and that
+# its keyring holds a key of TRUSTED, the keyring of the release key: the one
+# that its users trust. Refuses, in one line, what is not.
+check_previous() {
+    local dir=$1 trusted=$2 keyring=$key_home/previous.gpg release sum debs
+    previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
+    release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
+        echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
+        return 1
+    }
+    sum=$(printf '%s\n' "$release" | awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 }
+        sums && $3 == "main/binary-amd64/Packages" { print $1 }')
+    [ -n "$sum" ] && echo "$sum  $dir/$index" | sha256sum --quiet -c >/dev/null 2>&1 || {
+        echo "$dir is not a repository of ours as it was signed: its Packages is not the one that its InRelease lists." >&2
+        return 1
+    }
+    debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
+    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
+        echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
+        return 1
+    }
+    awk '/^Filename:/ { file = $2 } /^SHA256:/ { print $2 "  " file }' "$dir/$index" |
+        (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
+        echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
+        return 1
+    }
+    fingerprints "$keyring" | grep -qxF "$(fingerprints "$trusted")" || {
+        echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
+        return 1
+    }
+    printf '%s\n' "$debs"
 }
 
 sign() {

@@ -20,6 +20,11 @@
 #                       by hand to the packages that add the repository
 #   stop_serving
 #   try_refusals        runs the release command on bad input
+#
+# It reads the release's facts (facts.sh), the key that release-key.sh holds
+# (key_home, release_key, release_keys) and the build root of debian-root.sh
+# (root), and makes its repositories with release.sh's repository and
+# sign_repository.
 
 # What apt says when it refuses each altered copy (a pattern for grep -E):
 # an altered file is refused for its size or for its hash, and gpgv, on

@@ -113,16 +113,13 @@ printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]/]+/[^[:space:]]*[^[:space
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
+. release/facts.sh
 . release/release-key.sh
 . release/release-proof.sh
 . release/manifests.sh
 log=build/release.log
-dist=build/dist
 # The proof's repositories and keys, made once the release is.
 proof=
-index=dists/stable/main/binary-amd64/Packages
-# Where the release is built, in the build root: what the .buildinfo names.
-build_path=/build/bitfacts
 
 cleanup() {
     stop_serving
@@ -134,16 +131,6 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
-
-# commit_version COMMIT: the version that COMMIT's project() names, as CMake
-# reads it.
-commit_version() {
-    local file status=0
-    file=$(mktemp)
-    git show "$1:CMakeLists.txt" >"$file" && cmake -D FILE="$file" -P cmake/project-version.cmake || status=1
-    rm -f "$file"
-    return $status
-}
 
 # check_tags COMMIT VERSION: refuses a COMMIT whose version tag names another
 # version than VERSION, and says so when it has none.
@@ -186,54 +173,6 @@ signing() {
         mount --bind -o ro "$file" "$root/run/signing/$name"
         echo "BITFACTS_SIGNING_$name=/run/signing/$name"
     done
-}
-
-# previous_keyring DIR OUT: writes to OUT the keyring that the newest
-# keyring package of the repository in DIR carries, if it has one.
-previous_keyring() {
-    local file
-    file=$(awk '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
-        /^Filename:/ && package == "bitfacts-archive-keyring" { print version, $2 }' "$1/$index" 2>/dev/null |
-        sort -V | tail -n 1 | cut -d' ' -f2)
-    [ -n "$file" ] && dpkg-deb --fsys-tarfile "$1/$file" 2>/dev/null |
-        tar -xO ./usr/share/keyrings/bitfacts-archive-keyring.gpg >"$2" 2>/dev/null
-}
-
-# check_previous DIR TRUSTED: prints the .debs of the repository in DIR, as
-# paths in it, after checking that it is one of ours as it was signed: its
-# InRelease signed by a key of the keyring that its own keyring package
-# carries (or, in a repository without one, of TRUSTED), its Packages the one
-# that InRelease lists, and each .deb the one that Packages lists; and that
-# its keyring holds a key of TRUSTED, the keyring of the release key: the one
-# that its users trust. Refuses, in one line, what is not.
-check_previous() {
-    local dir=$1 trusted=$2 keyring=$key_home/previous.gpg release sum debs
-    previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
-    release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
-        echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
-        return 1
-    }
-    sum=$(printf '%s\n' "$release" | awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 }
-        sums && $3 == "main/binary-amd64/Packages" { print $1 }')
-    [ -n "$sum" ] && echo "$sum  $dir/$index" | sha256sum --quiet -c >/dev/null 2>&1 || {
-        echo "$dir is not a repository of ours as it was signed: its Packages is not the one that its InRelease lists." >&2
-        return 1
-    }
-    debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
-    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
-        echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
-        return 1
-    }
-    awk '/^Filename:/ { file = $2 } /^SHA256:/ { print $2 "  " file }' "$dir/$index" |
-        (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
-        echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
-        return 1
-    }
-    fingerprints "$keyring" | grep -qxF "$(fingerprints "$trusted")" || {
-        echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
-        return 1
-    }
-    printf '%s\n' "$debs"
 }
 
 # repository OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
@@ -401,31 +340,20 @@ if [ -n "$(git status --porcelain)" ]; then
 fi
 install_missing build bare release || exit 1
 open_release_key "$key" "$passphrase" "$next_key_file" "$next_passphrase" || exit 1
-# Ours: the release key, which the previous release's users must hold; in a
-# rebuild, the keys that signed the release, whose repository is the
-# previous one.
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
-ours=$key_home/release.gpg
-if [ -n "$published" ]; then
-    ours=$published.new/bitfacts-archive-keyring.gpg
-    previous=$published.new/apt
-fi
+# A rebuild's previous repository is the one that the release published.
+[ -z "$published" ] || previous=$published.new/apt
+ours=$(trusted_keyring "${published:+$published.new}")
 [ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
 # The commit, once: a commit made while the release is built is not in it.
 commit=$(git rev-parse HEAD)
-version=$(commit_version "$commit") || exit 1
+release_facts "$commit" || exit 1
 check_tags "$commit" "$version" || exit 1
 if [ -n "$check_only" ]; then
     echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
     exit 0
 fi
-source=bitfacts-$version
-deb=bitfacts_${version}_amd64.deb
-keyring_deb=bitfacts-archive-keyring_${version}_all.deb
-source_deb=bitfacts-apt-source_${version}_all.deb
-binaries=bitfacts-$version-Linux-x86_64.tar.gz
-epoch=$(git log -1 --format=%ct "$commit")
 if [ $# -gt 0 ]; then
     include=$(printf '%s\n' "$earlier_buildinfo" |
         sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
@@ -437,7 +365,7 @@ rm -rf "$dist" build/published
 mkdir -p "$dist"
 if [ -n "$published" ]; then
     mv "$published.new" "$published"
-    ours=$published/bitfacts-archive-keyring.gpg
+    ours=$(trusted_keyring "$published")
     previous=$published/apt
 fi
 

@@ -1,0 +1,44 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Sourced by release.sh: the release's facts, the one set of names that the
+# release command and what it sources (release-key.sh, release-proof.sh)
+# share. They are set here and by release.sh's options alone; each part
+# reads them, and takes all else as its parameters.
+#
+#   dist        build/dist, where the release is collected
+#   build_path  where the release is built, in the build root: what the
+#               .buildinfo names
+#   index       the repository's Packages, below its root
+#   url         --url: the repository's address, the other files' parent
+#   key         --key: the release key's file (empty: a throwaway key)
+#   previous    --previous: the previous release's repository, or empty
+#   published   in a rebuild, the folder of what the release published
+#   release_facts COMMIT
+#               sets, for the release of COMMIT: version, as its project()
+#               names it; epoch, its time; and the names of what it makes:
+#               source, deb, keyring_deb, source_deb and binaries
+
+dist=build/dist
+build_path=/build/bitfacts
+index=dists/stable/main/binary-amd64/Packages
+
+# commit_version COMMIT: the version that COMMIT's project() names, as CMake
+# reads it.
+commit_version() {
+    local file status=0
+    file=$(mktemp)
+    git show "$1:CMakeLists.txt" >"$file" && cmake -D FILE="$file" -P cmake/project-version.cmake || status=1
+    rm -f "$file"
+    return $status
+}
+
+release_facts() {
+    version=$(commit_version "$1") || return 1
+    epoch=$(git log -1 --format=%ct "$1")
+    source=bitfacts-$version
+    deb=bitfacts_${version}_amd64.deb
+    keyring_deb=bitfacts-archive-keyring_${version}_all.deb
+    source_deb=bitfacts-apt-source_${version}_all.deb
+    binaries=bitfacts-$version-Linux-x86_64.tar.gz
+}
