@@ -85,7 +85,8 @@ for package in $names; do
             fail "The Debian changelog of $next is not CHANGELOG.md's."
         ;;
     *.msi)
-        old=$(ls "$built"/bitfacts-*-Windows-x86.msi)
+        # This version's, of the build that runs the test.
+        old=$built/bitfacts-$version-Windows-x86.msi
         [ "$(property "$copy/build/$package" ProductVersion)" = "$next" ] ||
             fail "$package's ProductVersion is $(property "$copy/build/$package" ProductVersion), not $next."
         [ "$(property "$copy/build/$package" UpgradeCode)" = "$(property "$old" UpgradeCode)" ] ||
