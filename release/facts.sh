@@ -14,6 +14,9 @@
 #   key         --key: the release key's file (empty: a throwaway key)
 #   previous    --previous: the previous release's repository, or empty
 #   published   in a rebuild, the folder of what the release published
+#   valid_until set by release.sh once the keys are open: the last day on
+#               which the keys that sign this release all sign (empty: they
+#               never expire)
 #   release_facts COMMIT
 #               sets, for the release of COMMIT: version, as its project()
 #               names it; epoch, its time; and the names of what it makes:

@@ -29,6 +29,13 @@
 #   check_previous DIR TRUSTED
 #                       prints the .debs of the previous repository in DIR,
 #                       once it is one of ours and its users trust TRUSTED
+#   last_valid_day KEYRING [KEY...]
+#                       the last day on which those keys of KEYRING can sign
+#   previous_last_valid_day DIR
+#                       that day for the keys that signed the repository in DIR
+#   retired_keyring DIR KEYS OUT
+#                       writes to OUT the keys that the previous repository in
+#                       DIR trusted, or had retired, and KEYS no longer hold
 #   close_release_key   ends gpg's agent and removes its home
 #
 # It reads one of the release's facts (facts.sh): index.
@@ -80,16 +87,52 @@ too_weak() {
 # takes, in seconds since the epoch: the earlier of its own expiry and that
 # of its longest-lived signing (sub)key; nothing if it never expires.
 expires() {
+    expiries "$1" | head -n 1 | cut -d' ' -f2
+}
+
+# expiries FILE: each primary key of the keyring FILE and, after a blank,
+# the time from which it signs no more: its own expiry, or that of its last
+# signing subkey; nothing after the blank if it never expires.
+expiries() {
     gpg_quiet --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
-        $1 == "pub" || $1 == "sec" { primary = $7 == "" ? "never" : $7 }
+        function flush() {
+            if (fpr == "") return
+            if (signing == "") signing = 0
+            if (primary == "never") when = (signing == "never" ? "" : signing)
+            else when = (signing == "never" || primary < signing ? primary : signing)
+            print fpr " " when
+        }
+        $1 == "pub" || $1 == "sec" { flush(); fpr = ""; signing = ""; wanted = 1
+                                     primary = $7 == "" ? "never" : $7 }
+        $1 == "fpr" && wanted { fpr = $10; wanted = 0 }
         ($1 ~ /^(pub|sec|sub|ssb)$/) && $12 ~ /s/ && $2 != "r" {
             if ($7 == "") signing = "never"; else if (signing != "never" && $7 > signing) signing = $7
         }
-        END {
-            if (signing == "") signing = 0
-            if (primary == "never") print (signing == "never" ? "" : signing)
-            else print (signing == "never" || primary < signing ? primary : signing)
-        }'
+        END { flush() }'
+}
+
+# last_valid_day KEYRING [KEY...]: the last day, in UTC, on which each KEY of
+# KEYRING (by default, each of its keys) can still sign: the day before the
+# first of them expires. Nothing if none of them expires.
+last_valid_day() {
+    local keyring=$1 first=
+    shift
+    first=$(expiries "$keyring" | while read -r fingerprint when; do
+        [ -n "$when" ] || continue
+        [ $# -eq 0 ] || printf ' %s \n' "$@" | grep -qF " $fingerprint " || continue
+        echo "$when"
+    done | sort -n | head -n 1)
+    [ -z "$first" ] || date -u -d "@$((first - 86400))" +%F
+}
+
+# previous_last_valid_day DIR: that day for the keys that signed the
+# InRelease of the repository in DIR, as its keyring holds them.
+previous_last_valid_day() {
+    local keyring=$key_home/previous.gpg
+    previous_keyring "$1" "$keyring" || return 0
+    # shellcheck disable=SC2046 # one word a key
+    last_valid_day "$keyring" $(gpgv --status-fd 1 --keyring "$keyring" "$1/dists/stable/InRelease" 2>/dev/null |
+        awk '$2 == "VALIDSIG" { print $NF }')
 }
 
 # expiring FILE: what makes the key in FILE unfit to sign a release that
@@ -189,12 +232,45 @@ trusted_keyring() {
 # previous_keyring DIR OUT: writes to OUT the keyring that the newest
 # keyring package of the repository in DIR carries, if it has one.
 previous_keyring() {
+    previous_keyring_file "$1" bitfacts-archive-keyring.gpg >"$2"
+}
+
+# previous_keyring_file DIR NAME: prints the keyring NAME that the newest
+# keyring package of the repository in DIR installs; fails if it has none.
+previous_keyring_file() {
     local file
     file=$(awk '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
         /^Filename:/ && package == "bitfacts-archive-keyring" { print version, $2 }' "$1/$index" 2>/dev/null |
         sort -V | tail -n 1 | cut -d' ' -f2)
     [ -n "$file" ] && dpkg-deb --fsys-tarfile "$1/$file" 2>/dev/null |
-        tar -xO ./usr/share/keyrings/bitfacts-archive-keyring.gpg >"$2" 2>/dev/null
+        tar -xO "./usr/share/keyrings/$2" 2>/dev/null
+}
+
+# retired_keyring DIR KEYS OUT: writes to OUT the keys that changes of key
+# have retired: those that the newest keyring package of the repository in
+# DIR carries, in its keyring or among its retired keys, but for KEYS. OUT is
+# empty when there are none, or no DIR.
+retired_keyring() {
+    local home=$key_home/retired fingerprint retired=
+    rm -rf "$home" && mkdir -m 0700 "$home"
+    : >"$3"
+    if [ -n "$1" ]; then
+        for name in bitfacts-archive-keyring.gpg bitfacts-archive-removed-keys.gpg; do
+            previous_keyring_file "$1" "$name" >"$home/$name" || continue
+            gpg --homedir "$home" --batch --quiet --no-tty --import "$home/$name" 2>/dev/null
+        done
+        for fingerprint in $(gpg --homedir "$home" --batch --with-colons --list-keys 2>/dev/null |
+            awk -F: '$1 == "pub" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }'); do
+            case " $2 " in
+            *" $fingerprint "*) ;;
+            *) retired="$retired $fingerprint" ;;
+            esac
+        done
+        # shellcheck disable=SC2086 # one word a key
+        [ -z "$retired" ] || gpg --homedir "$home" --batch --export $retired >"$3"
+        gpgconf --homedir "$home" --kill all 2>/dev/null || true
+    fi
+    rm -rf "$home"
 }
 
 # check_previous DIR TRUSTED: prints the .debs of the repository in DIR, as

@@ -79,6 +79,8 @@ amiss='^(W|E|N|Warning|Error|Notice):'
 # for a new user, and for one who added it by hand.
 first_install='apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
 move_to_packages="$first_install && rm /etc/apt/keyrings/bitfacts-archive-keyring\\.gpg"
+# And the one that checks what a retired key signed.
+check_retired='gpgv --keyring /usr/share/keyrings/bitfacts-archive-keyring\.gpg --keyring /usr/share/keyrings/bitfacts-archive-removed-keys\.gpg SHA256SUMS\.sig SHA256SUMS'
 
 # add_source PATTERN DIR VERSION: runs in DIR, in the root, the README's
 # command line that the extended regular expression PATTERN matches whole,
@@ -194,14 +196,15 @@ refuse() {
 # update: apt-get update, which must say nothing amiss; and on Debian 13,
 # apt --audit update, which must say nothing of our source.
 update() {
-    in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" &&
+    local at=${1:+faketime '$1' }
+    in_root root /tmp "${at}apt-get update >/tmp/apt.out 2>&1" &&
         ! grep -E "$amiss" "$root/tmp/apt.out" >&2 || {
         echo "apt-get update on $release is not silent about the repository:" >&2
         cat "$root/tmp/apt.out" >&2
         return 1
     }
     [ "$release" = bookworm ] && return 0
-    in_root root /tmp "apt --audit update >/tmp/apt.out 2>&1" &&
+    in_root root /tmp "${at}apt --audit update >/tmp/apt.out 2>&1" &&
         ! grep -E "^(W|E|N|Warning|Error|Notice|Audit):.*(127\\.0\\.0\\.1|bitfacts)" "$root/tmp/apt.out" >&2 ||
         { echo "apt --audit update on $release has this to say of the repository:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
@@ -249,7 +252,7 @@ attach_signature() {
 
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
+    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates,faketime
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
@@ -283,6 +286,7 @@ try_release() {
     tags=$(in_root root /tmp/dist "lintian -I --no-override $deb $keyring_deb $source_deb 2>/dev/null")
     [ -z "$tags" ] || { echo "lintian on $release says of the packages:" >&2; echo "$tags" >&2; return 1; }
     echo "On $release, the keyring and source packages add the repository without a word, apt installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say of the three packages."
+    try_last_day
     apt_get purge -y bitfacts
     use_repository upgrade
     update
@@ -296,6 +300,26 @@ try_release() {
     try_hand_copied
     try_key_change
     remove_root
+}
+
+# try_last_day: with the clock moved, apt takes the repository without a
+# word on the last day on which its keys all sign, and refuses it the day
+# after the first of them has expired, in the words that it prints here.
+try_last_day() {
+    local after
+    [ -n "$valid_until" ] || return 0
+    update "$valid_until 12:00:00"
+    after=$(date -u -d "$valid_until 12:00:00 2 days" +%F)
+    in_root root /tmp "faketime '$after 12:00:00' apt-get update >/tmp/apt.out 2>&1" || true
+    grep -qE 'EXPKEYSIG|expired|[Ee]xpire' "$root/tmp/apt.out" || {
+        echo "apt on $release takes the repository on $after, after its keys expired:" >&2
+        cat "$root/tmp/apt.out" >&2
+        return 1
+    }
+    echo "On $release, apt takes the repository without a word on $valid_until, its keys' last day; on $after, it says:"
+    grep -E "$amiss" "$root/tmp/apt.out" | sed 's/^/    /'
+    # Its lists as they were before the clock was moved.
+    update
 }
 
 # publish STEP: serves the repository of that step of the change of key at
@@ -349,11 +373,21 @@ try_key_change() {
     done
     [ "$(expires "$root/usr/share/keyrings/bitfacts-archive-keyring.gpg")" = "$(expires "$proof/keys-b.gpg")" ] ||
         { echo "The keyring on $release does not carry the extended expiry of key B." >&2; return 1; }
+    # A, retired, still checks what it signed, as the README says; apt
+    # trusts it no more.
+    [ "$(fingerprints "$root/usr/share/keyrings/bitfacts-archive-removed-keys.gpg")" = "$key_a" ] ||
+        { echo "The retired keys on $release are not key A alone." >&2; return 1; }
+    cp "$proof/release-a/SHA256SUMS" "$proof/release-a/SHA256SUMS.sig" "$root/tmp/"
+    add_source "$check_retired" /tmp "$version"
+    publish a
+    in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
+    grep -qE 'NO_PUBKEY|Missing key' "$root/tmp/apt.out" ||
+        { echo "apt on $release takes the repository signed by the retired key A:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
     publish d
     in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
     grep -qE 'NO_PUBKEY|Missing key' "$root/tmp/apt.out" ||
         { echo "apt on $release takes the repository signed by a third key:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
-    echo "On $release, a client set up from the packages of a release signed by key A upgrades, without a word, through a release signed by A and B and one signed by B, whose extended expiry it gets, and refuses one signed by a third key."
+    echo "On $release, a client set up from the packages of a release signed by key A upgrades, without a word, through a release signed by A and B and one signed by B, whose extended expiry it gets; it checks what A signed with the retired keys that it now holds, and refuses a repository signed by A alone, or by a third key."
 }
 
 # repack DEB VERSION: the same .deb under another version, in $proof/packages-VERSION/.
@@ -368,6 +402,22 @@ repack() {
 
 rotation_version() {
     echo "$version~rotation$1"
+}
+
+# rotation_step NUMBER KEYRING KEYS PREVIOUS TRUSTED: the repository of step
+# NUMBER of the change of key, rotation-a, -b or -c, signed with KEYS, with
+# the repository PREVIOUS (none if empty) as the previous one, checked
+# against the keyring TRUSTED; its keyring package carries keys-KEYRING.gpg,
+# and the keys that PREVIOUS trusted or had retired and KEYS do not hold.
+rotation_step() {
+    local version_of_step
+    version_of_step=$(rotation_version "$1")
+    repack "$dist/$deb" "$version_of_step"
+    retired_keyring "${4:+$proof/$4}" "$3" "$proof/retired-$1.gpg"
+    apt_source_packages "$proof/packages-$version_of_step" "$proof/keys-$2.gpg" "$proof/rotation.sources" \
+        "$proof/packages-$version_of_step/bitfacts_${version_of_step}_amd64.deb" "$proof/retired-$1.gpg"
+    repository "$proof/rotation-$(echo "$1" | tr 123 abc)" "$3" "${4:+$proof/$4}" "${5:+$proof/$5.gpg}" \
+        "$proof/packages-$version_of_step"/*.deb
 }
 
 # prepare_rotation: the repositories of the change of key, each made as the
@@ -387,17 +437,15 @@ prepare_rotation() {
     export_keyring "$key_b" "$proof/keys-b"
     gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
-    for step in 1:a 2:ab 3:b; do
-        version_of_step=$(rotation_version "${step%%:*}")
-        repack "$dist/$deb" "$version_of_step"
-        apt_source_packages "$proof/packages-$version_of_step" "$proof/keys-${step#*:}.gpg" \
-            "$proof/rotation.sources" "$proof/packages-$version_of_step/bitfacts_${version_of_step}_amd64.deb"
-    done
-    repository "$proof/rotation-a" "$key_a" "" "" "$proof/packages-$(rotation_version 1)"/*.deb
-    repository "$proof/rotation-b" "$key_a $key_b" "$proof/rotation-a" "$proof/keys-a.gpg" \
-        "$proof/packages-$(rotation_version 2)"/*.deb
-    repository "$proof/rotation-c" "$key_b" "$proof/rotation-b" "$proof/keys-b.gpg" \
-        "$proof/packages-$(rotation_version 3)"/*.deb
+    # Each step's keyring package is made as a release makes it: with the
+    # keys that the step before it trusted and its own no longer hold.
+    rotation_step 1 a "$key_a" "" ""
+    rotation_step 2 ab "$key_a $key_b" rotation-a keys-a
+    rotation_step 3 b "$key_b" rotation-b keys-b
+    # What (a) published, for checking once its key is retired.
+    mkdir -p "$proof/release-a"
+    (cd "$proof/rotation-a/pool/main/b/bitfacts" && sha256sum ./*.deb) >"$proof/release-a/SHA256SUMS"
+    sign "$key_a" binary "$proof/release-a/SHA256SUMS" "$proof/release-a/SHA256SUMS.sig"
     # (b) carries a signature by each key, for clients that hold either.
     repository_signed_by "$key_a $key_b" "$proof/keys-ab.gpg" "$proof/rotation-b"
     cp -r "$proof/rotation-c" "$proof/rotation-d"

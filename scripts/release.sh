@@ -52,7 +52,8 @@
 set -eu
 
 usage() {
-    echo "usage: scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR] [--url URL] [BUILDINFO]" >&2
+    echo "usage: scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR] [--url URL]" \
+        "[--timestamp-url URL | --no-timestamp] [BUILDINFO]" >&2
     exit 2
 }
 
@@ -69,12 +70,15 @@ passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
 next_key_file=$(absolute "${BITFACTS_RELEASE_NEXT_KEY:-}")
 next_passphrase=$(absolute "${BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE:-}")
 previous='' url=https://bitfacts.example/apt check_only=
+timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp=
 while [ $# -gt 0 ]; do
     case $1 in
-    --key | --next-key | --previous | --url) [ $# -ge 2 ] || usage ;;
+    --key | --next-key | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
     esac
     case $1 in
     --check) check_only=yes && shift && continue ;;
+    --no-timestamp) no_timestamp=yes && shift && continue ;;
+    --timestamp-url) timestamp_url=$2 ;;
     --key) key=$(absolute "$2") ;;
     --next-key) next_key_file=$(absolute "$2") ;;
     --previous) previous=$(absolute "$2") ;;
@@ -85,6 +89,18 @@ while [ $# -gt 0 ]; do
     shift 2
 done
 [ $# -le 1 ] || usage
+[ -z "$timestamp_url" ] || [ -z "$no_timestamp" ] || usage
+# A signature by a real certificate outlives it only with a timestamp. A
+# rebuild attaches the published signatures, timestamps and all.
+[ -z "$timestamp_url" ] || printf '%s\n' "$timestamp_url" | grep -qxE "https?://[^[:space:]';]+(;https?://[^[:space:]';]+)*" || {
+    echo "--timestamp-url names no http or https address, or list of them separated by \";\": \"$timestamp_url\"." >&2
+    exit 2
+}
+if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}" ] &&
+    [ -z "$timestamp_url$no_timestamp" ]; then
+    echo "A code-signing certificate is named, but no timestamp server: name one with --timestamp-url (or BITFACTS_TIMESTAMP_URL), or sign without, so that the signatures end with the certificate, with --no-timestamp." >&2
+    exit 2
+fi
 
 # Read first: they may be in build/dist, which is emptied, and named from
 # another folder.
@@ -95,8 +111,9 @@ if [ $# -gt 0 ]; then
     rm -rf "$published.new"
     mkdir -p "$published.new"
     for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
-        "$(dirname "$1")"/throwaway-code-signing-ca.pem \
-        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/apt \
+        "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
+        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
+        "$(dirname "$1")"/timestamps.txt "$(dirname "$1")"/repository-valid-until.txt "$(dirname "$1")"/apt \
         "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
         [ ! -e "$file" ] || cp -r "$file" "$published.new/"
     done
@@ -175,6 +192,36 @@ signing() {
     done
 }
 
+# timestamping: prints the environment that names the timestamp servers in
+# the root, and the CA that their timestamps are checked against, mounted
+# there; none for a rebuild, whose published signatures carry theirs.
+timestamping() {
+    [ -z "$published" ] || return 0
+    [ -z "$timestamp_url" ] || echo "BITFACTS_TIMESTAMP_URL='$timestamp_url'"
+    if [ -n "${BITFACTS_TIMESTAMP_CA:-}" ]; then
+        [ -r "$BITFACTS_TIMESTAMP_CA" ] ||
+            { echo "BITFACTS_TIMESTAMP_CA names $BITFACTS_TIMESTAMP_CA, which cannot be read." >&2; return 1; }
+        touch "$root/run/signing/TIMESTAMP_CA"
+        mount --bind -o ro "$BITFACTS_TIMESTAMP_CA" "$root/run/signing/TIMESTAMP_CA"
+        echo "BITFACTS_TIMESTAMP_CA=/run/signing/TIMESTAMP_CA"
+    fi
+}
+
+# timestamped: what the signatures carry, in a line for build/dist.
+timestamped() {
+    if [ -n "$published" ]; then
+        # Those of the release, as it said of them.
+        cat "$published/timestamps.txt" 2>/dev/null ||
+            echo "impar.exe and the installer carry the signatures that the release published, timestamps and all."
+    elif [ -n "$timestamp_url" ]; then
+        echo "impar.exe and the installer carry an RFC 3161 timestamp from the first of these that answered: $timestamp_url."
+    elif [ -n "$no_timestamp" ]; then
+        echo "impar.exe and the installer carry no timestamp (--no-timestamp): their signatures are valid only while the certificate is."
+    else
+        echo "impar.exe and the installer carry an RFC 3161 timestamp from a throwaway timestamp authority made for this run, whose CA is throwaway-timestamp-ca.pem."
+    fi
+}
+
 # repository OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
 # repository of the DEBs and of the .debs of the repository PREVIOUS (none if
 # empty), checked against the keyring TRUSTED, signed with each of KEYS. It
@@ -212,9 +259,10 @@ sign_repository() {
     sign "$1" armored "$2/dists/stable/Release" "$2/dists/stable/Release.gpg"
 }
 
-# apt_source_packages OUT KEYRING SOURCES DEB: makes in OUT, in the build
-# root, the keyring package of the keys in KEYRING and the apt-source package
-# of the deb822 source in SOURCES, versioned as the bitfacts package DEB.
+# apt_source_packages OUT KEYRING SOURCES DEB [RETIRED]: makes in OUT, in the
+# build root, the keyring package of the keys in KEYRING, and of the retired
+# keys in RETIRED if it holds any, and the apt-source package of the deb822
+# source in SOURCES, versioned as the bitfacts package DEB.
 apt_source_packages() {
     local out=$1 work=$root/build/apt-source-input
     rm -rf "$work"
@@ -222,9 +270,11 @@ apt_source_packages() {
     cp "$2" "$work/keyring.gpg"
     cp "$3" "$work/bitfacts.sources"
     cp "$4" "$work/"
+    : >"$work/retired.gpg"
+    [ -z "${5:-}" ] || cp "$5" "$work/retired.gpg"
     in_root root /build "sh $build_path/release/apt-source/apt-source-packages.sh /build/apt-source \
         /build/apt-source-input/keyring.gpg /build/apt-source-input/bitfacts.sources \
-        /build/apt-source-input/${4##*/} $epoch"
+        /build/apt-source-input/${4##*/} $epoch /build/apt-source-input/retired.gpg"
     mkdir -p "$out"
     cp "$root/build/apt-source/"* "$out/"
 }
@@ -243,7 +293,9 @@ build_release() {
         rm -rf clone"
     environment="LANG=C.UTF-8 CI=true"
     signing >"$root/run/signing.env" || exit 1
+    timestamping >"$root/run/timestamping.env" || exit 1
     signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
+    stamped_with=$(tr '\n' ' ' <"$root/run/timestamping.env")
     case "$signed_with" in
     BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=*) ;;
     *)
@@ -253,7 +305,7 @@ build_release() {
     esac
     step "Running the release and windows workflows there" \
         in_root root "$build_path" "$environment cmake --workflow --preset release &&
-            $environment $signed_with cmake --workflow --preset windows"
+            $environment $signed_with $stamped_with cmake --workflow --preset windows"
 }
 
 # collect: the packages, their records, and the source archive, into build/dist.
@@ -276,6 +328,14 @@ collect() {
     elif [ -n "$published" ] && [ -e "$published/throwaway-code-signing-ca.pem" ]; then
         cp "$published/throwaway-code-signing-ca.pem" "$dist/"
     fi
+    # So with a throwaway timestamp authority, whose key is gone too.
+    if [ -e "$windows/throwaway-timestamp-authority/ca.pem" ]; then
+        cp "$windows/throwaway-timestamp-authority/ca.pem" "$dist/throwaway-timestamp-ca.pem"
+    elif [ -n "$published" ] && [ -e "$published/throwaway-timestamp-ca.pem" ]; then
+        cp "$published/throwaway-timestamp-ca.pem" "$dist/"
+    fi
+    timestamped >"$dist/timestamps.txt"
+    cat "$dist/timestamps.txt"
     [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
 }
 
@@ -346,6 +406,17 @@ export_keyring "$release_keys" "$key_home/keyring"
 [ -z "$published" ] || previous=$published.new/apt
 ours=$(trusted_keyring "${published:+$published.new}")
 [ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
+# How long installed clients take the repository: until its keys expire.
+if [ -n "$previous" ] && [ -z "$published" ]; then
+    last_day=$(previous_last_valid_day "$previous")
+    if [ -n "$last_day" ] && [ "$(date -u -d "$last_day" +%s)" -lt $(($(date +%s) + 90 * 86400)) ]; then
+        echo "The previous repository is taken by installed clients until $last_day, in less than 90 days: publish this release before then."
+    fi
+fi
+valid_until=$(last_valid_day "$key_home/keyring.gpg")
+if [ -z "$published" ]; then
+    echo "Installed clients will take this release's repository until ${valid_until:-its keys are revoked}: before then, extend the keys' expiry and release again."
+fi
 # The commit, once: a commit made while the release is built is not in it.
 commit=$(git rev-parse HEAD)
 release_facts "$commit" || exit 1
@@ -376,10 +447,26 @@ collect
 keyring=$key_home/keyring.gpg
 [ -z "$published" ] || keyring=$published/bitfacts-archive-keyring.gpg
 sources "$url" >"$key_home/bitfacts.sources"
-apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb"
+# The keys that changes of key retired, for checking what they signed; a
+# rebuild's, as the release published them.
+retired=$key_home/retired.gpg
+if [ -n "$published" ]; then
+    : >"$retired"
+    [ ! -e "$published/bitfacts-archive-removed-keys.gpg" ] ||
+        cp "$published/bitfacts-archive-removed-keys.gpg" "$retired"
+else
+    retired_keyring "$previous" "$release_keys" "$retired"
+fi
+apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb" "$retired"
 repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$keyring_deb" "$dist/$source_deb"
 cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
 cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
+[ ! -s "$retired" ] || cp "$retired" "$dist/bitfacts-archive-removed-keys.gpg"
+if [ -n "$published" ] && [ -e "$published/repository-valid-until.txt" ]; then
+    cp "$published/repository-valid-until.txt" "$dist/"
+else
+    echo "${valid_until:-never}" >"$dist/repository-valid-until.txt"
+fi
 buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
 manifests "$dist" "$url" "$version" "$epoch"
 # Debian's python3, with its yaml module.

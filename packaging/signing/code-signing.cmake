@@ -3,7 +3,10 @@
 
 # impar.exe is signed with Authenticode (SHA-256, dated SOURCE_DATE_EPOCH)
 # as it is installed, so that the .zip and the installer carry it signed;
-# the installer is signed as it is packaged. The certificate is the one
+# the installer is signed as it is packaged. Each signature carries an RFC
+# 3161 timestamp from the first of the timestamp servers named that answers,
+# which keeps it valid once the certificate has expired; with none named,
+# and a certificate named, it carries none. The certificate is the one
 # named here, a PEM chain and key or a PKCS#12 file, by default from the
 # environment; with none named, a throwaway one that the build makes. A
 # rebuilder, who has no key, names the published signature instead: it is
@@ -37,10 +40,15 @@ set(CODE_SIGNING_PUBLISHED "$ENV{BITFACTS_SIGNING_PUBLISHED}" CACHE FILEPATH
     "Published signature of impar.exe to attach, instead of signing")
 set(CODE_SIGNING_CA "$ENV{BITFACTS_SIGNING_CA}" CACHE FILEPATH
     "Certificates to check signatures against (default: the throwaway CA, or the system's)")
+set(CODE_SIGNING_TIMESTAMP_URL "$ENV{BITFACTS_TIMESTAMP_URL}" CACHE STRING
+    "RFC 3161 timestamp servers to try in order, a list (default with the throwaway certificate: a throwaway one)")
+set(CODE_SIGNING_TIMESTAMP_CA "$ENV{BITFACTS_TIMESTAMP_CA}" CACHE FILEPATH
+    "Certificates to check timestamps against (default: the throwaway timestamp CA, or the system's)")
 
 # What was signed with, for the tests: the signature, the program before it
 # was signed and its checksum, kept when it is installed.
 set(signing_record ${PROJECT_BINARY_DIR}/signature)
+set(timestamp_authority)
 if(CODE_SIGNING_PUBLISHED)
   set(credentials)
 elseif(CODE_SIGNING_PKCS12)
@@ -58,14 +66,32 @@ else()
                              -P ${CMAKE_CURRENT_LIST_DIR}/throwaway-certificate.cmake
                      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/throwaway-certificate.cmake
                      COMMENT "Making a throwaway code-signing certificate" VERBATIM)
-  add_custom_target(throwaway_certificate ALL DEPENDS ${throwaway}/cert.pem)
   set(credentials -certs ${throwaway}/cert.pem -key ${throwaway}/key.pem)
   if(NOT CODE_SIGNING_CA)
     set(CODE_SIGNING_CA ${throwaway}/ca.pem)
   endif()
+  # Its signatures are stamped by a throwaway authority of the build's own,
+  # which signing serves for as long as it signs, unless servers are named.
+  set(made ${throwaway}/cert.pem)
+  if(NOT CODE_SIGNING_TIMESTAMP_URL)
+    set(timestamp_authority ${PROJECT_BINARY_DIR}/throwaway-timestamp-authority)
+    add_custom_command(OUTPUT ${timestamp_authority}/tsa.pem
+                       COMMAND ${CMAKE_COMMAND} -D OPENSSL=${OPENSSL} -D DIR=${timestamp_authority}
+                               -P ${CMAKE_CURRENT_LIST_DIR}/throwaway-timestamp-authority.cmake
+                       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/throwaway-timestamp-authority.cmake
+                       COMMENT "Making a throwaway timestamp authority" VERBATIM)
+    list(APPEND made ${timestamp_authority}/tsa.pem)
+    if(NOT CODE_SIGNING_TIMESTAMP_CA)
+      set(CODE_SIGNING_TIMESTAMP_CA ${timestamp_authority}/ca.pem)
+    endif()
+  endif()
+  add_custom_target(throwaway_certificate ALL DEPENDS ${made})
 endif()
 if(NOT CODE_SIGNING_CA)
   set(CODE_SIGNING_CA /etc/ssl/certs/ca-certificates.crt)
+endif()
+if(NOT CODE_SIGNING_TIMESTAMP_CA)
+  set(CODE_SIGNING_TIMESTAMP_CA /etc/ssl/certs/ca-certificates.crt)
 endif()
 
 # What signs, for the install step and the packaging.
@@ -76,6 +102,10 @@ set(openssl "@OPENSSL@")
 set(credentials "@credentials@")
 set(published "@CODE_SIGNING_PUBLISHED@")
 set(ca "@CODE_SIGNING_CA@")
+set(timestamp_servers "@CODE_SIGNING_TIMESTAMP_URL@")
+set(timestamp_authority "@timestamp_authority@")
+set(serve_timestamps sh "@CMAKE_CURRENT_LIST_DIR@/with-timestamp-authority.sh" "@timestamp_authority@"
+    "@OPENSSL@" "@DEBIAN_PYTHON3@")
 set(record "@signing_record@")
 set(sign_program "@CMAKE_CURRENT_LIST_DIR@/sign-program.cmake")
 ]])

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 
 # Included by the install step (code-signing.cmake sets its variables): signs
-# the installed program, or attaches the published signature to it, and
-# keeps the program as it was before, the signature alone and the
+# the installed program, with a timestamp when servers are named or the
+# throwaway authority is there, or attaches the published signature to it;
+# and keeps the program as it was before, the signature alone and the
 # certificates it is checked against in the folder record.
 #
 # The signature is kept and published as plain DER PKCS#7, which every
@@ -13,8 +14,23 @@
 file(MAKE_DIRECTORY ${record})
 file(COPY_FILE ${ca} ${record}/ca.pem)
 cmake_path(GET program FILENAME name)
+# A program is signed once: the same program installed or packaged again,
+# to be signed the same way, gets the signature it got, timestamp and all.
+set(signed_with "${description} ${epoch} ${credentials} ${timestamp_servers} ${timestamp_authority}")
+set(recorded)
+if(NOT signature AND EXISTS ${record}/${name}.signed-with AND EXISTS ${record}/${name}.p7s)
+  file(READ ${record}/${name}.signed-with recorded)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${program} ${record}/${name}.unsigned
+                  RESULT_VARIABLE changed)
+  if(recorded STREQUAL signed_with AND NOT changed)
+    file(COPY_FILE ${record}/${name}.p7s ${record}/${name}.p7s.before)
+    set(signature ${record}/${name}.p7s.before)
+  endif()
+endif()
+file(REMOVE ${record}/${name}.signed-with)
 file(COPY_FILE ${program} ${record}/${name}.unsigned)
 file(REMOVE ${program}.signed)
+set(stamp)
 if(signature)
   execute_process(COMMAND ${openssl} pkcs7 -inform DER -in ${signature} -out ${record}/${name}.p7s.pem
                   COMMAND_ERROR_IS_FATAL ANY)
@@ -23,9 +39,39 @@ if(signature)
                           -CAfile ${ca} -in ${program} -out ${program}.signed
                   OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
 else()
-  execute_process(COMMAND ${osslsigncode} sign -h sha256 -n ${description} -time ${epoch}
-                          ${credentials} -in ${program} -out ${program}.signed
-                  OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+  # Each server in turn, until one answers; the throwaway authority is
+  # served for as long as it signs.
+  set(servers "${timestamp_servers}")
+  set(serve)
+  if(timestamp_authority)
+    set(servers @url@)
+    set(serve ${serve_timestamps})
+  endif()
+  if(NOT servers)
+    set(servers none)
+  endif()
+  foreach(server IN LISTS servers)
+    set(stamp -ts ${server})
+    if(server STREQUAL "none")
+      set(stamp)
+    endif()
+    file(REMOVE ${program}.signed)
+    execute_process(COMMAND ${serve} ${osslsigncode} sign -h sha256 -n ${description} -time ${epoch}
+                            ${stamp} ${credentials} -in ${program} -out ${program}.signed
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
+    if(NOT failed)
+      break()
+    endif()
+  endforeach()
+  if(failed AND stamp)
+    file(REMOVE ${program}.signed)
+    if(timestamp_authority)
+      set(servers "the build's throwaway timestamp authority")
+    endif()
+    string(REPLACE ";" ", " servers "${servers}")
+    message(NOTICE "${name} could not be signed with a timestamp from any of: ${servers}.")
+    message(FATAL_ERROR "${name} is not signed:\n${output}")
+  endif()
 endif()
 if(failed)
   file(REMOVE ${program}.signed)
@@ -35,11 +81,21 @@ file(RENAME ${program}.signed ${program})
 # As install() gives a program.
 file(CHMOD ${program} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
-file(REMOVE ${record}/${name}.p7s ${record}/${name}.p7s.pem)
+file(REMOVE ${record}/${name}.p7s ${record}/${name}.p7s.pem ${record}/${name}.p7s.before)
 execute_process(COMMAND ${osslsigncode} extract-signature -pem -in ${program}
                         -out ${record}/${name}.p7s.pem
                 OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${openssl} pkcs7 -in ${record}/${name}.p7s.pem -outform DER
                         -out ${record}/${name}.p7s
                 COMMAND_ERROR_IS_FATAL ANY)
+file(WRITE ${record}/${name}.signed-with "${signed_with}")
+if(stamp)
+  # Microsoft's attribute for an RFC 3161 countersignature.
+  execute_process(COMMAND ${openssl} pkcs7 -print -in ${record}/${name}.p7s.pem
+                  OUTPUT_VARIABLE printed COMMAND_ERROR_IS_FATAL ANY)
+  if(NOT printed MATCHES "1\\.3\\.6\\.1\\.4\\.1\\.311\\.3\\.3\\.1")
+    file(REMOVE ${program} ${record}/${name}.p7s)
+    message(FATAL_ERROR "${name}'s signature carries no timestamp, though one was asked for")
+  endif()
+endif()
 file(REMOVE ${record}/${name}.p7s.pem)

@@ -10,9 +10,13 @@
 # Their version, maintainer and changelog are those of the bitfacts package
 # DEB; every time in them is EPOCH. Each gets a .sha256 and an SBOM.
 #
-#   apt-source-packages.sh OUT KEYRING SOURCES DEB EPOCH
+#   apt-source-packages.sh OUT KEYRING SOURCES DEB EPOCH [RETIRED]
+#
+# RETIRED holds the keys that changes of key retired: if it holds any, the
+# keyring package installs them as a keyring of their own, which no source
+# names, for checking what they signed before.
 set -eu
-out=$(realpath "$1") keyring=$2 sources=$3 deb=$4 epoch=$5
+out=$(realpath "$1") keyring=$2 sources=$3 deb=$4 epoch=$5 retired=${6:-}
 here=$(dirname "$(realpath "$0")")
 version=$(dpkg-deb -f "$deb" Version)
 work=$out.work
@@ -61,13 +65,15 @@ mkdir -p "$out"
 package=bitfacts-archive-keyring
 mkdir -p "$work/$package/DEBIAN" "$work/$package/usr/share/keyrings"
 cp "$keyring" "$work/$package/usr/share/keyrings/$package.gpg"
+[ ! -s "$retired" ] || cp "$retired" "$work/$package/usr/share/keyrings/bitfacts-archive-removed-keys.gpg"
 documents $package
 control $package "Section: misc" "Priority: optional" "Multi-Arch: foreign" \
     "Description: OpenPGP keys that sign the bitfacts apt repository" \
     " The keys, as one keyring in /usr/share/keyrings, that apt takes the" \
     " bitfacts repository's indexes from, through bitfacts-apt-source. Each" \
     " version brings the keys as they are now: a new key before the old one" \
-    " goes, and expiry dates that were extended." >"$work/$package/DEBIAN/control"
+    " goes, and expiry dates that were extended. The keys that a change of" \
+    " key retired are kept apart, for checking what they signed." >"$work/$package/DEBIAN/control"
 build $package
 
 package=bitfacts-apt-source

@@ -5,8 +5,8 @@
 # least of all; and the .zip's impar.exe is signed, as an independent
 # verifier reads it, unless signing was turned off on purpose, and is the
 # same program as before it was signed: the same imports, version resource
-# and manifest (runs.cmake runs it). The installer is signed too, and carries
-# the signed program. A throwaway certificate signs code alone, and its CA's
+# and manifest (runs.cmake runs it), with a timestamp that outlives its
+# certificate. The installer is signed too, and carries the signed program. A throwaway certificate signs code alone, and its CA's
 # key is gone.
 find_program(OPENSSL openssl)
 find_program(OSSLSIGNCODE osslsigncode)
@@ -38,6 +38,20 @@ if(WIN32)
                      "${signing_record}/${package_msi}.unsigned"
                      ${package_dir}/${package_msi}.p7s ${source_date})
     list(APPEND tests packages.zip.authenticode packages.msi.authenticode)
+    # Each signature's timestamp keeps it valid after the certificate
+    # expires. Signing again, as the control does, needs the key, which a
+    # rebuild through the published signatures has not.
+    if((CODE_SIGNING_TIMESTAMP_URL OR timestamp_authority) AND credentials)
+      add_test(NAME packages.zip.timestamp
+               COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/timestamp.sh ${OSSLSIGNCODE} "${CODE_SIGNING_CA}"
+                       "${CODE_SIGNING_TIMESTAMP_CA}" ${signing_settings} ${signed}
+                       "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned" ${source_date} refusals)
+      add_test(NAME packages.msi.timestamp
+               COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/timestamp.sh ${OSSLSIGNCODE} "${CODE_SIGNING_CA}"
+                       "${CODE_SIGNING_TIMESTAMP_CA}" ${signing_settings} ${package_dir}/${package_msi}
+                       "${signing_record}/${package_msi}.unsigned" ${source_date})
+      list(APPEND tests packages.zip.timestamp packages.msi.timestamp)
+    endif()
   endif()
   add_test(NAME packages.msi.program
            COMMAND ${CMAKE_COMMAND} -E compare_files ${msi_bin}/$<TARGET_FILE_NAME:impar> ${signed})

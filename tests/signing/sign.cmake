@@ -1,0 +1,23 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Signs PROGRAM in place as the build signs, with the build's SETTINGS, into
+# the record RECORD, but with the timestamp servers SERVERS (a list; none if
+# empty) or the throwaway authority in AUTHORITY in place of the build's.
+#
+# usage: cmake -D SETTINGS=... -D PROGRAM=... -D RECORD=... -D DESCRIPTION=...
+#              -D EPOCH=... [-D SERVERS=...] [-D AUTHORITY=...] -P sign.cmake
+include(${SETTINGS})
+set(program ${PROGRAM})
+set(record ${RECORD})
+set(description ${DESCRIPTION})
+set(epoch ${EPOCH})
+set(signature)
+set(timestamp_servers "${SERVERS}")
+set(timestamp_authority "${AUTHORITY}")
+if(AUTHORITY)
+  # sh, the script, then the authority it serves.
+  list(REMOVE_AT serve_timestamps 2)
+  list(INSERT serve_timestamps 2 ${AUTHORITY})
+endif()
+include(${sign_program})
