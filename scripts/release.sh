@@ -152,17 +152,14 @@ trap 'exit 1' INT TERM
 # check_tags COMMIT VERSION: refuses a COMMIT whose version tag names another
 # version than VERSION, and says so when it has none.
 check_tags() {
-    local tags
+    local tags others
     tags=$(git tag --points-at "$1" 'v[0-9]*')
-    if [ -z "$tags" ]; then
-        echo "The commit has no version tag: tag it v$2 (git tag -a v$2) before you publish the release."
-    elif ! printf '%s\n' "$tags" | grep -qxF "v$2"; then
-        echo "The commit is tagged $(printf '%s\n' "$tags" | paste -sd' '), but its CMakeLists.txt names version $2." >&2
-        return 1
-    elif [ "$(printf '%s\n' "$tags" | wc -l)" -gt 1 ]; then
-        echo "The commit is tagged $(printf '%s\n' "$tags" | paste -sd' '): tags of other versions than $2." >&2
+    others=$(printf '%s\n' "$tags" | grep -vxF "v$2" | paste -sd' ')
+    if [ -n "$others" ]; then
+        echo "The commit is tagged $others, but its CMakeLists.txt names version $2." >&2
         return 1
     fi
+    [ -n "$tags" ] || echo "The commit has no version tag: tag it v$2 (git tag -a v$2) before you publish the release."
 }
 
 # signing: names in the root what impar.exe is signed with, mounted there
