@@ -75,12 +75,13 @@ else()
   set(made ${throwaway}/cert.pem)
   if(NOT CODE_SIGNING_TIMESTAMP_URL)
     set(timestamp_authority ${PROJECT_BINARY_DIR}/throwaway-timestamp-authority)
-    add_custom_command(OUTPUT ${timestamp_authority}/tsa.pem
+    add_custom_command(OUTPUT ${timestamp_authority}/cert.pem
                        COMMAND ${CMAKE_COMMAND} -D OPENSSL=${OPENSSL} -D DIR=${timestamp_authority}
                                -P ${CMAKE_CURRENT_LIST_DIR}/throwaway-timestamp-authority.cmake
                        DEPENDS ${CMAKE_CURRENT_LIST_DIR}/throwaway-timestamp-authority.cmake
+                               ${CMAKE_CURRENT_LIST_DIR}/throwaway-certificate.cmake
                        COMMENT "Making a throwaway timestamp authority" VERBATIM)
-    list(APPEND made ${timestamp_authority}/tsa.pem)
+    list(APPEND made ${timestamp_authority}/cert.pem)
     if(NOT CODE_SIGNING_TIMESTAMP_CA)
       set(CODE_SIGNING_TIMESTAMP_CA ${timestamp_authority}/ca.pem)
     endif()

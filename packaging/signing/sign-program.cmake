@@ -17,6 +17,15 @@ cmake_path(GET program FILENAME name)
 # A program is signed once: the same program installed or packaged again,
 # to be signed the same way, gets the signature it got, timestamp and all.
 set(signed_with "${description} ${epoch} ${credentials} ${timestamp_servers} ${timestamp_authority}")
+# The certificate, by its contents: a new one at the same path signs anew.
+set(option)
+foreach(item IN LISTS credentials)
+  if(option MATCHES "^-(certs|pkcs12)$")
+    file(SHA256 ${item} sum)
+    string(APPEND signed_with " ${sum}")
+  endif()
+  set(option ${item})
+endforeach()
 set(recorded)
 if(NOT signature AND EXISTS ${record}/${name}.signed-with AND EXISTS ${record}/${name}.p7s)
   file(READ ${record}/${name}.signed-with recorded)
