@@ -527,7 +527,8 @@ refused() {
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, a previous repository that is not ours, and one
 # whose users do not trust the release key, an address at a site's root, and
-# a commit tagged with another version; takes a key that expires soon
+# a commit tagged with another version, and a named code-signing
+# certificate with no timestamp server; takes a key that expires soon
 # when its successor is named; and leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
@@ -553,6 +554,11 @@ try_refusals() {
     git clone --quiet "$PWD" "$proof/tagged"
     git -C "$proof/tagged" tag "v$version.1"
     (cd "$proof/tagged" && refused "--key $ours_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
+    # A named certificate, with no word on timestamps.
+    (
+        export BITFACTS_SIGNING_CERT=/dev/null BITFACTS_SIGNING_KEY=/dev/null
+        refused "--key $ours_key" "no timestamp server: name one with --timestamp-url"
+    )
     sh scripts/release.sh --check --key "$proof/soon.key" --next-key "$proof/b.key" >"$proof/refusal.out" 2>&1 || {
         echo "release.sh refuses a key that expires within a year with a successor named:" >&2
         cat "$proof/refusal.out" >&2
@@ -560,5 +566,5 @@ try_refusals() {
     }
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, a new key that the previous release's keyring does not hold, an address at a site's root, and a commit tagged with another version; it takes a key that expires soon when its successor is named."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server; it takes a key that expires soon when its successor is named."
 }
