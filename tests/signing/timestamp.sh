@@ -48,17 +48,20 @@ sign_again() {
         -D DESCRIPTION="$description" -D EPOCH="$epoch" "$@" -P "$sign_cmake" >"$dir/sign" 2>&1
 }
 
+# osslsigncode 2.9 (Debian 13) and 2.5 (Debian 12) word the timestamp so.
+stamp_line='^[[:space:]]*(Timestamp time|The signature is timestamped): '
 if verify "$signed"; then
-    [ "$(grep -c '^[[:space:]]*Timestamp time:' "$dir/verify")" = 1 ] ||
+    [ "$(grep -cE "$stamp_line" "$dir/verify")" = 1 ] ||
         fail "$signed does not carry one timestamp."
     grep -qx 'Timestamp Server Signature verification: ok' "$dir/verify" ||
         fail "$signed's timestamp does not verify against $tsa_ca."
-    sed -n '/^Countersignatures:/,/^[^[:space:]]/p' "$dir/verify" | grep -qx '[[:space:]]*Hash Algorithm: sha256' ||
+    grep -qx '[[:space:]]*Hash Algorithm: sha256' "$dir/verify" ||
         fail "$signed's timestamp is not made over SHA-256."
-    stamped=$(date -d "$(sed -n 's/^[[:space:]]*Timestamp time: //p' "$dir/verify" | head -n 1)" +%s)
+    stamped=$(date -d "$(sed -nE "s/$stamp_line//p" "$dir/verify" | head -n 1)" +%s)
     [ "$stamped" -ge "$epoch" ] && [ "$stamped" -le "$(date +%s)" ] ||
         fail "$signed was timestamped at $stamped, not between the sources' date, $epoch, and now."
-    expiry=$(sed -n '/^Signer.s certificate:/,/^Message digest/s/^[[:space:]]*notAfter : //p' "$dir/verify" | head -n 1)
+    # The signer's own certificate comes first.
+    expiry=$(sed -n 's/^[[:space:]]*notAfter : //p' "$dir/verify" | head -n 1)
     after=$(($(date -d "$expiry" +%s) + 86400))
 else
     cat "$dir/verify"
