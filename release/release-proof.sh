@@ -196,7 +196,7 @@ refuse() {
 # update: apt-get update, which must say nothing amiss; and on Debian 13,
 # apt --audit update, which must say nothing of our source.
 update() {
-    local at=${1:+faketime '$1' }
+    local at="${1:+faketime '$1' }"
     in_root root /tmp "${at}apt-get update >/tmp/apt.out 2>&1" &&
         ! grep -E "$amiss" "$root/tmp/apt.out" >&2 || {
         echo "apt-get update on $release is not silent about the repository:" >&2
