@@ -196,15 +196,14 @@ refuse() {
 # update: apt-get update, which must say nothing amiss; and on Debian 13,
 # apt --audit update, which must say nothing of our source.
 update() {
-    local at="${1:+faketime '$1' }"
-    in_root root /tmp "${at}apt-get update >/tmp/apt.out 2>&1" &&
+    in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" &&
         ! grep -E "$amiss" "$root/tmp/apt.out" >&2 || {
         echo "apt-get update on $release is not silent about the repository:" >&2
         cat "$root/tmp/apt.out" >&2
         return 1
     }
     [ "$release" = bookworm ] && return 0
-    in_root root /tmp "${at}apt --audit update >/tmp/apt.out 2>&1" &&
+    in_root root /tmp "apt --audit update >/tmp/apt.out 2>&1" &&
         ! grep -E "^(W|E|N|Warning|Error|Notice|Audit):.*(127\\.0\\.0\\.1|bitfacts)" "$root/tmp/apt.out" >&2 ||
         { echo "apt --audit update on $release has this to say of the repository:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
 }
@@ -252,7 +251,7 @@ attach_signature() {
 
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates,faketime
+    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
@@ -286,7 +285,7 @@ try_release() {
     tags=$(in_root root /tmp/dist "lintian -I --no-override $deb $keyring_deb $source_deb 2>/dev/null")
     [ -z "$tags" ] || { echo "lintian on $release says of the packages:" >&2; echo "$tags" >&2; return 1; }
     echo "On $release, the keyring and source packages add the repository without a word, apt installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say of the three packages."
-    try_last_day
+    try_repository_life
     apt_get purge -y bitfacts
     use_repository upgrade
     update
@@ -302,24 +301,63 @@ try_release() {
     remove_root
 }
 
-# try_last_day: with the clock moved, apt takes the repository without a
-# word on the last day on which its keys all sign, and refuses it the day
-# after the first of them has expired, in the words that it prints here.
-try_last_day() {
-    local after
-    [ -n "$valid_until" ] || return 0
-    update "$valid_until 12:00:00"
-    after=$(date -u -d "$valid_until 12:00:00 2 days" +%F)
-    in_root root /tmp "faketime '$after 12:00:00' apt-get update >/tmp/apt.out 2>&1" || true
-    grep -qE 'EXPKEYSIG|expired|[Ee]xpire' "$root/tmp/apt.out" || {
-        echo "apt on $release takes the repository on $after, after its keys expired:" >&2
-        cat "$root/tmp/apt.out" >&2
-        return 1
-    }
-    echo "On $release, apt takes the repository without a word on $valid_until, its keys' last day; on $after, it says:"
-    grep -E "$amiss" "$root/tmp/apt.out" | sed 's/^/    /'
-    # Its lists as they were before the clock was moved.
+# try_repository_life: apt takes the repository without a word the day
+# before the last day on which its keys all sign, as the release reckons it;
+# once its key has expired, Debian 12's refuses it, in the words that it
+# prints here, and Debian 13's takes it as it was signed.
+# gpg moves the keys' clocks, not apt's: libfaketime hangs Debian 13's sqv,
+# and Debian 12's gpgv fails under it in apt's hands.
+try_repository_life() {
+    local signed_by
+    signed_by=$(grep '^Signed-By:' "$root/etc/apt/sources.list.d/bitfacts.sources")
+    cp "$proof/life.gpg" "$root/tmp/life.gpg"
+    use_repository life-lasting
+    sed -i 's|^Signed-By: .*|Signed-By: /tmp/life.gpg|' "$root/etc/apt/sources.list.d/bitfacts.sources"
     update
+    use_repository life-expired
+    sed -i 's|^Signed-By: .*|Signed-By: /tmp/life.gpg|' "$root/etc/apt/sources.list.d/bitfacts.sources"
+    if [ "$release" = bookworm ]; then
+        in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
+        grep -q 'EXPKEYSIG' "$root/tmp/apt.out" || {
+            echo "apt on $release takes a repository whose key has expired:" >&2
+            cat "$root/tmp/apt.out" >&2
+            return 1
+        }
+        echo "On $release, apt takes a repository without a word the day before its keys' last day, $life_day; once its key has expired, it says:"
+        grep -E "$amiss" "$root/tmp/apt.out" | sed 's/^/    /'
+    else
+        # sqv takes a signature that was made while its key was valid.
+        update
+        echo "On $release, apt takes a repository without a word the day before its keys' last day, $life_day, and still takes it as it was signed once its key has expired."
+    fi
+    use_repository release
+    sed -i "s|^Signed-By: .*|$signed_by|" "$root/etc/apt/sources.list.d/bitfacts.sources"
+    update
+}
+
+# prepare_life: two copies of the release's repository for the proof of its
+# life: life-lasting, signed by a key whose last day, as the release reckons
+# it, is tomorrow; and life-expired, signed by one that expired a week ago,
+# as it signed it while it was valid. Their keys are in life.gpg.
+prepare_life() {
+    local lasting expired then
+    lasting=$(make_key "bitfacts proof key that lasts two days" ed25519 2d)
+    then=$(date -u -d '10 days ago' +%Y%m%dT%H%M%S)
+    expired=$(make_key "bitfacts proof key that expired a week ago" ed25519 3d --faked-system-time "$then")
+    export_keyring "$lasting $expired" "$proof/life"
+    life_day=$(last_valid_day "$proof/life.gpg" "$lasting")
+    [ "$life_day" = "$(date -u -d tomorrow +%F)" ] ||
+        { echo "A key that expires in two days lasts until $life_day, as the release reckons it, not tomorrow." >&2; return 1; }
+    cp -r "$dist/apt" "$proof/life-lasting"
+    sign_repository "$lasting" "$proof/life-lasting"
+    cp -r "$dist/apt" "$proof/life-expired"
+    then=$(date -u -d '8 days ago' +%Y%m%dT%H%M%S)
+    rm -f "$proof/life-expired/dists/stable/InRelease" "$proof/life-expired/dists/stable/Release.gpg"
+    gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+        --output "$proof/life-expired/dists/stable/InRelease" --clearsign "$proof/life-expired/dists/stable/Release"
+    gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+        --output "$proof/life-expired/dists/stable/Release.gpg" --armor --detach-sign \
+        "$proof/life-expired/dists/stable/Release"
 }
 
 # publish STEP: serves the repository of that step of the change of key at
@@ -461,6 +499,7 @@ prepare_proof() {
     proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
     serve
     signed_by_release_keys
+    prepare_life
     check_published
     # impar.exe as it was built, and the CAs its signature is checked against.
     cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
