@@ -26,7 +26,6 @@ foreach(item IN LISTS credentials)
   endif()
   set(option ${item})
 endforeach()
-set(recorded)
 if(NOT signature AND EXISTS ${record}/${name}.signed-with AND EXISTS ${record}/${name}.p7s)
   file(READ ${record}/${name}.signed-with recorded)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${program} ${record}/${name}.unsigned
