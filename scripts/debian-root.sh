@@ -24,19 +24,15 @@ cleanup() { :; }
 # its first root until it exits.
 apt_cache=$PWD/build/apt-cache
 
-# in_root_running: the processes that run in the root, a line each.
-in_root_running() {
-    for link in /proc/[0-9]*/root; do
-        [ "$(readlink "$link" 2>/dev/null)" != "$root" ] || basename "${link%/root}"
-    done
-}
+. scripts/machine.sh
 
 # end_processes: ends whatever still runs in the root. A Wine server outlives
 # its last program by some seconds, and a killed test's for good; either
 # keeps the root's mounts busy.
 end_processes() {
+    [ -d "${root:-}" ] || return 0
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        pids=$(in_root_running)
+        pids=$(processes_in "$root")
         [ -n "$pids" ] || return 0
         # shellcheck disable=SC2086 # one word a process
         kill -KILL $pids 2>/dev/null || true
@@ -44,22 +40,15 @@ end_processes() {
     done
 }
 
-# mounts_below: what is mounted in the root, a line each, the deepest first
-# (/proc/mounts writes a blank as \040).
-mounts_below() {
-    awk -v root="$root/" 'index($2, root) == 1 { gsub(/\\040/, " ", $2); print $2 }' /proc/mounts |
-        sort -r
-}
-
 # A recursive delete through a bound /dev would delete the host's devices:
 # unmount first, make sure, and never cross into another file system.
 remove_root() {
     end_processes
-    mounts_below | while IFS= read -r mount; do
+    mounts_below "$root" | while IFS= read -r mount; do
         umount "$mount" 2>/dev/null || umount -l "$mount" || true
     done
-    if [ -n "$(mounts_below)" ]; then
-        echo "$(mounts_below | head -n 1) is still mounted, so $root is left in place." >&2
+    if [ -n "$(mounts_below "$root")" ]; then
+        echo "$(mounts_below "$root" | head -n 1) is still mounted, so $root is left in place." >&2
         return 1
     fi
     rm -rf --one-file-system "$root" "$root.sources"

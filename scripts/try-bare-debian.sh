@@ -95,7 +95,7 @@ if [ "$lines" -gt 40 ]; then
 fi
 no_warnings "$out-run.out"
 # It stopped what it started: Wine's server would linger after impar.exe.
-left=$(in_root_running)
+left=$(processes_in "$root")
 if [ -n "$left" ]; then
     for pid in $left; do
         echo "    $pid $(cat "/proc/$pid/comm" 2>/dev/null)"

@@ -5,13 +5,15 @@
 # Fails when anything that the tests of the build in BUILD_DIR started or
 # made outside it is left, once they have ended, however they ended: a folder
 # that a record *.outside below BUILD_DIR names; a mount below BUILD_DIR or
-# such a folder; a process of a Wine prefix in either; or the folder that
-# Wine keeps below /tmp for one of the build's prefixes, named after the
-# prefix's device and inode.
+# such a folder; a process of this root with a Wine prefix in either; or the
+# folder that Wine keeps below /tmp for one of the build's prefixes, named
+# after the prefix's device and inode. What other builds beside it run, at
+# whatever paths, is theirs.
 #
 # usage: leftovers.sh BUILD_DIR
 set -eu
 export LC_ALL=C
+. "$(dirname "$0")/../scripts/machine.sh"
 
 build=$(realpath "$1")
 status=0
@@ -38,17 +40,14 @@ below() {
     done && return 1 || return 0
 }
 
-# /proc/mounts writes a blank as \040.
-awk '{ gsub(/\\040/, " ", $2); print $2 }' /proc/mounts | while IFS= read -r mount; do
-    ! below "$mount" || echo "$mount is still mounted."
-done | grep . && status=1
+printf '%s\n' "$places" | while IFS= read -r place; do
+    [ -z "$place" ] || mounts_below "$place"
+done | sort -u | sed 's/$/ is still mounted./' | grep . && status=1
 
-for environ in /proc/[0-9]*/environ; do
-    prefix=$(tr '\0' '\n' 2>/dev/null <"$environ" | sed -n 's/^WINEPREFIX=//p') || continue
-    [ -n "$prefix" ] && below "$prefix" || continue
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
+for pid in $(processes_in /); do
     [ "$pid" != $$ ] || continue
+    prefix=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | sed -n 's/^WINEPREFIX=//p') || continue
+    [ -n "$prefix" ] && below "$prefix" || continue
     fail "Wine's $(cat "/proc/$pid/comm" 2>/dev/null) ($pid) of $prefix is still running."
 done
 

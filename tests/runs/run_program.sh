@@ -8,8 +8,10 @@
 #   HOW     plain, args, stdin or noenv: OUTPUT exactly on standard output,
 #           nothing on standard error, status 0;
 #           full (standard output on /dev/full) or closed (standard output
-#           closed): the line "NAME: write error: ..." on standard error,
-#           status 1
+#           closed): the line "NAME: write error: CAUSE" on standard error,
+#           with the cause that the C library gives the failure, the same
+#           words in glibc and in msvcrt under Wine, and a Windows program's
+#           line end; status 1
 #   OUTPUT  the expected standard output, as a printf format
 set -u
 
@@ -40,9 +42,13 @@ fail() {
 
 case $how in
 full | closed)
+    cause="No space left on device"
+    [ "$how" = full ] || cause="Bad file descriptor"
+    end='\n'
+    case $* in *.exe) end='\r\n' ;; esac
     [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
-    [ "$(wc -l <"$dir/err")" -eq 1 ] && grep -q "^$name: write error: ." "$dir/err" ||
-        fail "expected one line \"$name: write error: CAUSE\""
+    printf "%s: write error: %s$end" "$name" "$cause" | cmp -s - "$dir/err" ||
+        fail "expected the one line \"$name: write error: $cause\""
     ;;
 *)
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"

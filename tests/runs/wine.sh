@@ -19,21 +19,22 @@
 # Debian 13's crashes when TMPDIR is set at all.
 set -eu
 unset TMPDIR
+. "$(dirname "$0")/../../scripts/machine.sh"
 
+# The folder that holds it, /tmp/wine-UID, is every prefix's of the user:
+# another build's server may be making its own there.
 forget_server() {
     for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX")); do
-        [ -d "$dir" ] || continue
-        rm -rf "$dir"
-        rmdir "${dir%/*}" 2>/dev/null || true
+        [ ! -d "$dir" ] || rm -rf "$dir"
     done
 }
 
-# processes: Wine's processes of the prefix, which name it in their
-# environment, as this script does; a line each.
+# processes: Wine's processes of the prefix, which run in this root and name
+# it in their environment, as this script does; a line each. Another root's
+# may name a prefix at the same path.
 processes() {
-    for environ in /proc/[0-9]*/environ; do
-        pid=${environ#/proc/}
-        pid=${pid%/environ}
+    for pid in $(processes_in /); do
+        environ=/proc/$pid/environ
         case $(readlink "/proc/$pid/exe" 2>/dev/null) in
         */wine/*) ;;
         *) continue ;;
