@@ -21,6 +21,10 @@
 #               sets, for the release of COMMIT: version, as its project()
 #               names it; epoch, its time; and the names of what it makes:
 #               source, deb, keyring_deb, source_deb and binaries
+#   published_files
+#               the files of the release, run in the folder that holds it:
+#               each below it, but SHA256SUMS and its signature, a path
+#               each, sorted
 
 dist=build/dist
 build_path=/build/bitfacts
@@ -44,4 +48,8 @@ release_facts() {
     keyring_deb=bitfacts-archive-keyring_${version}_all.deb
     source_deb=bitfacts-apt-source_${version}_all.deb
     binaries=bitfacts-$version-Linux-x86_64.tar.gz
+}
+
+published_files() {
+    find . -type f ! -path ./SHA256SUMS ! -path ./SHA256SUMS.sig | sed 's|^\./||' | LC_ALL=C sort
 }

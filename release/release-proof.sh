@@ -136,15 +136,15 @@ sums_hold() {
 }
 
 # check_published: what build/dist publishes is what the README promises,
-# read from the files themselves. SHA256SUMS names every file beside it but
+# read from the files themselves. SHA256SUMS names every file below it but
 # itself and its signature, each with its own sum; the .buildinfo sums every
 # package and the source archive, with their sizes; Release and Packages
 # carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
 check_published() {
     local beside listed release
-    beside=$(find "$dist" -maxdepth 1 -type f ! -name SHA256SUMS ! -name SHA256SUMS.sig -printf '%f\n' | LC_ALL=C sort)
+    beside=$(cd "$dist" && published_files)
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
-    [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file beside it, and no other." >&2; return 1; }
+    [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file below it, and no other." >&2; return 1; }
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
     beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.msi' \) -printf '%f\n' |
         LC_ALL=C sort)
@@ -253,7 +253,7 @@ try_release() {
     release=$1
     make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
-    find "$dist" -maxdepth 1 -type f -exec cp {} "$root/tmp/dist/" \;
+    cp -r "$dist/." "$root/tmp/dist/"
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
     cp "$proof/impar.exe.unsigned" "$proof/code-signing-ca.pem" "$root/tmp/"
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1

@@ -370,9 +370,10 @@ sources() {
     echo "Signed-By: /usr/share/keyrings/bitfacts-archive-keyring.gpg"
 }
 
-# sign_sums: SHA256SUMS, of every file but itself and its signature, signed.
+# sign_sums: SHA256SUMS, of every file below build/dist but itself and its
+# signature, the repository and the manifests among them, signed.
 sign_sums() {
-    (cd "$dist" && LC_ALL=C ls -p | grep -v / | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
+    (cd "$dist" && published_files | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
     sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 }
 

@@ -22,17 +22,16 @@ foreach(package ${package_files})
   list(APPEND built ${package} ${package}.sha256 ${package}.spdx.json ${package}.spdx.json.sha256)
 endforeach()
 
-# Two builds, the second of them with its tests, on one CPU: minutes on an
-# idle machine, and several times that when that CPU is busy. A test killed
-# for its time leaves the second build's Wine servers and disorderfs mount
-# behind; the cleanup ends them.
+# Two builds without tests, the second on one CPU: seconds on an idle
+# machine, and minutes when that CPU is busy. A test killed for its time
+# leaves the second build's disorderfs mount behind; the cleanup ends it.
 add_test(NAME reproducible
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${cmake_args})
 add_test(NAME reproducible.cleanup
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh clean
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
-set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 2400
+set_tests_properties(reproducible PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 900
                                              FIXTURES_REQUIRED rebuild)
 set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TIMEOUT 120)
 

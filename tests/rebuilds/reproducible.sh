@@ -9,10 +9,10 @@
 # varies, all at once, what Debian's reprotest varies: the folder (a longer
 # path, with spaces), the umask (0002), the locale (French), the time zone
 # (UTC+14), the user (nobody), the host name, the number of CPUs (one) and
-# the order in which the file system lists a folder (disorderfs); and it runs
-# the test suite there, but for the tests that build the project again. A
-# variation that cannot be made here is named, and the test is skipped (exit
-# status 77), or with CI=true fails.
+# the order in which the file system lists a folder (disorderfs). Neither
+# builds the tests: the suite has run them on these very bits. A variation
+# that cannot be made here is named, and the test is skipped (exit status
+# 77), or with CI=true fails.
 #
 # usage: reproducible.sh SOURCE_DIR WORK_DIR FILE... -- CMAKE_ARG...
 #   FILE  a file of the build or a package, relative to the build folder
@@ -44,16 +44,10 @@ as_builder() {
     fi
 }
 
-# The second build's Wine servers (its tests' own, or those of a test that
-# was killed) outlive it and keep its folders busy: end them, as its user and
-# with its own copy of wine.sh, then unmount.
+# A run killed for its time leaves the disorderfs mount: unmount first.
 clean() {
     paths
     if [ -n "$other" ] && [ -d "$other" ]; then
-        for prefix in "$second/build/wine/"win*; do
-            [ -d "$prefix" ] || continue
-            as_builder env WINEPREFIX="$prefix" sh "$second/tests/runs/wine.sh" stop || true
-        done
         if mountpoint -q "$shuffled"; then
             fusermount -u "$shuffled" 2>/dev/null || fusermount3 -u "$shuffled" 2>/dev/null ||
                 umount "$shuffled" 2>/dev/null || umount -l "$shuffled"
@@ -86,15 +80,12 @@ chmod 755 "$other"
 trap clean EXIT
 trap 'exit 1' INT TERM
 
-# sh -c "$build" DIR TESTS CMAKE_ARG...: unpacks the sources from standard
-# input into DIR, builds and packages them there, and runs the tests but
-# those that TESTS matches, unless it is empty.
-build='dir=$0 tests=$1
-    shift
+# sh -c "$build" DIR CMAKE_ARG...: unpacks the sources from standard input
+# into DIR, and builds and packages them there.
+build='dir=$0
     mkdir -p "$dir" && tar -C "$dir" -xf - &&
     cmake -S "$dir" -B "$dir/build" "$@" >"$dir.log" 2>&1 &&
     cmake --build "$dir/build" >>"$dir.log" 2>&1 &&
-    { [ -z "$tests" ] || ctest --test-dir "$dir/build" --output-on-failure -E "$tests" >>"$dir.log" 2>&1; } &&
     cd "$dir/build" && cpack >>"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }'
 sources() {
     tar -C "$src" --exclude=./build -cf - .
@@ -141,7 +132,8 @@ second() {
     taskset -c "$cpu" "$@"
 }
 
-sources | (umask 0077 && sh -c "$build" "$first" "" -DBUILD_TESTING=OFF "$@") || {
+set -- -DBUILD_TESTING=OFF "$@"
+sources | (umask 0077 && sh -c "$build" "$first" "$@") || {
     echo "The first build failed, as above."
     exit 1
 }
@@ -156,7 +148,7 @@ if [ -e "$first/build/signature/impar.exe.p7s" ]; then
     set -- "$@" "-DCODE_SIGNING_PUBLISHED=$(echo "$other/signing/"*-impar.exe.p7s)" \
         "-DCODE_SIGNING_CA=$other/signing/ca.pem"
 fi
-sources | second sh -c "umask 0002 && $build" "$second" '^(reproducible|dates)' "$@" || {
+sources | second sh -c "umask 0002 && $build" "$second" "$@" || {
     echo "The second build failed, as above."
     exit 1
 }
