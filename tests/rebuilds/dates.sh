@@ -12,8 +12,10 @@
 # wins over all, also when it was set for configuring alone. A Windows
 # build's impar.exe is signed at that date, as openssl reads its signature,
 # in the .zip and as "cmake --install" installs it with no date in the
-# environment, and so is the installer; the builds sign with one certificate, given as PEM files or,
-# for the second, as a PKCS#12 file with a password.
+# environment, and so is the installer; the builds sign with one
+# certificate, given as PEM files or, for the second, as a PKCS#12 file with
+# a password. Installers of other dates have package codes of their own:
+# Windows Installer takes two packages with one code for the same package.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -120,6 +122,7 @@ expect() {
                 echo "$package was not signed at $3."
                 status=1
             }
+            echo "$2 $(msiinfo suminfo "$1/build/$package" | sed -n 's/^Revision number (UUID): //p')" >>"$work/codes"
             ;;
         esac
     done
@@ -181,4 +184,13 @@ export SOURCE_DATE_EPOCH=1233878399
 rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
 build "$work/one/bitfacts" "" "$@"
 expect "$work/one/bitfacts" "$SOURCE_DATE_EPOCH" "SOURCE_DATE_EPOCH"
+if [ -e "$work/codes" ]; then
+    dates=$(sort -u "$work/codes" | cut -d' ' -f1 | uniq -d)
+    codes=$(sort -u "$work/codes" | cut -d' ' -f2 | sort | uniq -d)
+    [ -z "$dates$codes" ] || {
+        echo "The installers of one date have other package codes, or those of other dates one:"
+        sort -u "$work/codes"
+        status=1
+    }
+fi
 exit "$status"
