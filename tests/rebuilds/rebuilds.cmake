@@ -8,12 +8,6 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
 
-set(cmake_args -G ${CMAKE_GENERATOR} -DCMAKE_BUILD_TYPE=Release)
-if(CMAKE_TOOLCHAIN_FILE)
-  # The copy's own toolchain file.
-  file(RELATIVE_PATH toolchain ${PROJECT_SOURCE_DIR} ${CMAKE_TOOLCHAIN_FILE})
-  list(APPEND cmake_args --toolchain ${toolchain})
-endif()
 set(built)
 foreach(program ${programs})
   list(APPEND built ${program}/$<TARGET_FILE_NAME:${program}>)
@@ -27,7 +21,7 @@ endforeach()
 # leaves the second build's disorderfs mount behind; the cleanup ends it.
 add_test(NAME reproducible
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${cmake_args})
+                 ${CMAKE_CURRENT_BINARY_DIR}/reproducible ${built} -- ${copy_cmake_args})
 add_test(NAME reproducible.cleanup
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reproducible.sh clean
                  ${CMAKE_CURRENT_BINARY_DIR}/reproducible)
@@ -41,7 +35,7 @@ set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TI
 add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} --
-                 ${cmake_args})
+                 ${copy_cmake_args})
 # Six builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
 
@@ -50,5 +44,5 @@ set_tests_properties(dates PROPERTIES TIMEOUT 1200)
 add_test(NAME next_version
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/next-version.sh ${PROJECT_SOURCE_DIR}
                  ${CMAKE_CURRENT_BINARY_DIR}/next-version ${package_dir} ${package_files} --
-                 ${cmake_args})
+                 ${copy_cmake_args})
 set_tests_properties(next_version PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 900)

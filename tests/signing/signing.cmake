@@ -70,6 +70,11 @@ if(WIN32)
   endif()
   set_tests_properties(${tests} PROPERTIES FIXTURES_REQUIRED "zip;msi")
   list(APPEND signing_tests ${tests})
+  # Three configurations and a build without tests, each seconds.
+  add_test(NAME packages.unsigned
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/unsigned.sh ${OSSLSIGNCODE} ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/unsigned -- ${copy_cmake_args})
+  set_tests_properties(packages.unsigned PROPERTIES TIMEOUT 600)
 endif()
 # The scan finds a key of each form that we make or accept.
 find_program(GPG gpg)
