@@ -5,12 +5,19 @@
 # Makes a release of the last commit and proves it where users install it.
 #
 #   scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR]
-#                      [--url URL] [BUILDINFO]
+#                      [--url URL] [--timestamp-url URL | --no-timestamp]
+#                      [--no-tests] [BUILDINFO]
 #
-# In a fresh minimal Debian 12 root, with the packages that scripts/setup.sh
-# lists, it makes the source archive of the commit with git archive, and
-# from it, with no git checkout, runs the release and windows workflows
-# (build, the whole test suite, the packages). It collects in build/dist/:
+# In a fresh minimal Debian 12 root, it makes the source archive of the
+# commit with git archive, and from it, with no git checkout, as a new user
+# would, runs the README's two commands: the run command, and the test
+# command, which installs what the build and the tests need and runs every
+# workflow (build, the whole test suite, the packages); see
+# readme-commands.sh. With --no-tests, it installs the packages that
+# scripts/setup.sh lists, and builds and packages the release and windows
+# builds without running a test: for proving the release steps on a commit
+# whose suites have run on Debian 12 already, never for a release that
+# users are to take. It collects in build/dist/:
 # the source archive; the .tar.gz, the .deb, the .zip and the Windows
 # installer (.msi), each with its checksum file and its SBOM; the packages that add the repository to apt,
 # bitfacts-archive-keyring and bitfacts-apt-source; a .buildinfo that
@@ -53,7 +60,7 @@ set -eu
 
 usage() {
     echo "usage: scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR] [--url URL]" \
-        "[--timestamp-url URL | --no-timestamp] [BUILDINFO]" >&2
+        "[--timestamp-url URL | --no-timestamp] [--no-tests] [BUILDINFO]" >&2
     exit 2
 }
 
@@ -70,7 +77,7 @@ passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
 next_key_file=$(absolute "${BITFACTS_RELEASE_NEXT_KEY:-}")
 next_passphrase=$(absolute "${BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE:-}")
 previous='' url=https://bitfacts.example/apt check_only=
-timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp=
+timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp= no_tests=
 while [ $# -gt 0 ]; do
     case $1 in
     --key | --next-key | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
@@ -78,6 +85,7 @@ while [ $# -gt 0 ]; do
     case $1 in
     --check) check_only=yes && shift && continue ;;
     --no-timestamp) no_timestamp=yes && shift && continue ;;
+    --no-tests) no_tests=yes && shift && continue ;;
     --timestamp-url) timestamp_url=$2 ;;
     --key) key=$(absolute "$2") ;;
     --next-key) next_key_file=$(absolute "$2") ;;
@@ -130,11 +138,13 @@ printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]/]+/[^[:space:]]*[^[:space
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
 . scripts/debian-root.sh
+. scripts/readme-commands.sh
 . release/facts.sh
 . release/release-key.sh
 . release/release-proof.sh
 . release/manifests.sh
 log=build/release.log
+out=build/release-root
 # The proof's repositories and keys, made once the release is.
 proof=
 
@@ -277,7 +287,8 @@ apt_source_packages() {
 }
 
 # build_release: in a fresh Debian 12 root, the source archive and, from it,
-# the release and windows workflows.
+# the README's two commands, or with --no-tests the release and windows
+# builds and their packages.
 build_release() {
     echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
     make_root bookworm --architectures=amd64,i386 --include="$include"
@@ -300,9 +311,20 @@ build_release() {
         echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."
         ;;
     esac
-    step "Running the release and windows workflows there" \
-        in_root root "$build_path" "$environment cmake --workflow --preset release &&
-            $environment $signed_with $stamped_with cmake --workflow --preset windows"
+    if [ -n "$no_tests" ]; then
+        step "Building and packaging the release and windows builds there, without their tests" \
+            in_root root "$build_path" "$environment sh -c 'cmake --preset release &&
+                cmake --build --preset release && cpack --preset release' &&
+                $environment $signed_with $stamped_with sh -c 'cmake --preset windows &&
+                cmake --build --preset windows && cpack --preset windows'"
+    else
+        try_as_nobody "$build_path" "$out" &&
+            try_run_command "$build_path" "$out" $environment $signed_with $stamped_with &&
+            try_test_command "$build_path" "$out" $environment $signed_with $stamped_with || exit 1
+    fi
+    # What indexes the repository, in the root.
+    step "Installing what indexes the repository there" \
+        in_root root "$build_path" ". scripts/setup.sh && install_missing repository"
 }
 
 # collect: the packages, their records, and the source archive, into build/dist.
@@ -427,8 +449,11 @@ if [ $# -gt 0 ]; then
     include=$(printf '%s\n' "$earlier_buildinfo" |
         sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
     [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
-else
+elif [ -n "$no_tests" ]; then
     include=$(packages_of build test windows repository | tr ' ' ',')
+else
+    # Git makes the source archive; the test command installs the rest.
+    include=git
 fi
 rm -rf "$dist" build/published
 mkdir -p "$dist"
