@@ -3,14 +3,17 @@
 
 """Checks the manifests for winget and Scoop in DIST against what they
 describe: each hash against its file's, each URL against where the file is
-published (BASE), the product and upgrade codes against the installer's as
-msiinfo reads them, the version against the project's; and against what
+published (BASE), the product and upgrade codes and the publisher against
+the installer's as msiinfo reads them, and the release date against the
+day, in UTC, that the installer was made on; the version against the
+project's; and against what
 winget's manifest schema 1.10.0 requires of each of its three files, and
 Scoop's of its one.
 
 usage: check-manifests.py DIST BASE VERSION
 """
 
+import datetime
 import glob
 import hashlib
 import json
@@ -50,6 +53,14 @@ def msi_property(msi, name):
     return dict(line.split("\t", 1) for line in out.splitlines()[3:]).get(name)
 
 
+def msi_created(msi):
+    """The day, in UTC, that msiinfo says the installer was created on."""
+    out = subprocess.run(["msiinfo", "suminfo", msi], capture_output=True, text=True, check=True,
+                         env={**os.environ, "TZ": "UTC"}).stdout
+    [created] = re.findall(r"^Created: (.*)$", out, re.MULTILINE)
+    return datetime.datetime.strptime(created, "%a %b %d %H:%M:%S %Y").date()
+
+
 def main(dist, base, version):
     errors = []
 
@@ -81,10 +92,14 @@ def main(dist, base, version):
     expect("the default locale", manifests.get("version", {}).get("DefaultLocale"),
            manifests.get("defaultLocale", {}).get("PackageLocale"))
     expect("the licence", manifests.get("defaultLocale", {}).get("License"), "MIT")
+    manufacturer = msi_property(msi, "Manufacturer")
+    expect("the Publisher", manifests.get("defaultLocale", {}).get("Publisher"), manufacturer)
 
     installer = manifests.get("installer", {})
     for field, wanted in {"InstallerType": "msi", "Scope": "machine", "Commands": ["impar"]}.items():
         expect(f"installer {field}", installer.get(field), wanted)
+    # YAML reads a date as a date, and anything else as it is.
+    expect("ReleaseDate", installer.get("ReleaseDate"), msi_created(msi))
     entries = installer.get("Installers", [])
     expect("installers", len(entries), 1)
     product = msi_property(msi, "ProductCode")
@@ -103,6 +118,7 @@ def main(dist, base, version):
             expect("the listed UpgradeCode", listed.get("UpgradeCode"),
                    msi_property(msi, "UpgradeCode"))
             expect("the listed DisplayVersion", listed.get("DisplayVersion"), version)
+            expect("the listed Publisher", listed.get("Publisher"), manufacturer)
             for code in (listed.get("ProductCode"), listed.get("UpgradeCode")):
                 if not GUID.fullmatch(str(code)):
                     errors.append(f"{code}: not a product or upgrade code")
