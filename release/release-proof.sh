@@ -540,6 +540,17 @@ prepare_proof() {
     # One byte of the .deb changed, its size kept.
     altered=$proof/deb/pool/main/b/bitfacts/$deb
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    # Other bits under this version's name, in a repository of ours: the
+    # release command takes none from a previous repository.
+    repack "$dist/$deb" "$version"
+    ! cmp -s "$dist/$deb" "$proof/packages-$version/$deb" || { echo "The repacked $deb is the same." >&2; exit 1; }
+    repository "$proof/other-bits" "$release_key" "" "" "$proof/packages-$version/$deb"
+    if (repository "$proof/refused" "$release_keys" "$proof/other-bits" "$key_home/release.gpg" "$dist/$deb") \
+        2>"$proof/other-bits.err" || ! grep -q "holds another $deb" "$proof/other-bits.err"; then
+        cat "$proof/other-bits.err" >&2
+        echo "A previous repository that holds other bits as $deb is taken." >&2
+        exit 1
+    fi
     foreign=$(make_key "not the bitfacts release key")
     sign_repository "$foreign" "$proof/foreign-key"
     rm "$proof/unsigned/dists/stable/InRelease" "$proof/unsigned/dists/stable/Release.gpg"
@@ -564,8 +575,9 @@ refused() {
 
 # try_refusals: the release command refuses, in one line, a key too weak for
 # Debian 13's apt, a key file it cannot read, a key that expires within a
-# year with no successor, a previous repository that is not ours, and one
-# whose users do not trust the release key, an address at a site's root, and
+# year with no successor, and a successor that does, a previous repository
+# that is not ours, one whose .deb was changed after signing, and one whose
+# users do not trust the release key, an address at a site's root, and
 # a commit tagged with another version, and a named code-signing
 # certificate with no timestamp server; takes a key that expires soon
 # when its successor is named; and leaves build/dist as it was.
@@ -586,7 +598,10 @@ try_refusals() {
     refused "--key $proof/sha1.key" "too weak"
     refused "--key $proof/no-such.key" "cannot be read"
     refused "--key $proof/soon.key" "expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
+    refused "--key $ours_key --next-key $proof/soon.key" \
+        "The next release key in $proof/soon.key expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
     refused "--key $ours_key --previous $proof/foreign-key" "not a repository of ours"
+    refused "--key $ours_key --previous $proof/deb" "a .deb in its pool is not the one that its Packages lists"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
     refused "--key $ours_key --url http://127.0.0.1:8799/" "below a site's root"
     # A tag of another version, in a clone of the commit.
@@ -605,5 +620,5 @@ try_refusals() {
     }
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a repository signed by another key as the previous one, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server; it takes a key that expires soon when its successor is named."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server; it takes a key that expires soon when its successor is named."
 }
