@@ -249,6 +249,18 @@ attach_signature() {
     echo "On $release, osslsigncode attaches the published signature of impar.exe to the program as built and gets the released one."
 }
 
+# needs_keyring: the source package needs the keyring that its Signed-By
+# names: apt refuses it alone, naming the keyring, and installs nothing.
+needs_keyring() {
+    if in_root root /tmp/dist "apt-get install -y --no-install-recommends ./$source_deb </dev/null >/tmp/apt.out 2>&1" ||
+        ! grep -q 'bitfacts-archive-keyring' "$root/tmp/apt.out" ||
+        in_root root /tmp "dpkg-query -W bitfacts-apt-source >/dev/null 2>&1"; then
+        cat "$root/tmp/apt.out" >&2
+        echo "On $release, apt installs bitfacts-apt-source without its keyring, or refuses it for another reason." >&2
+        return 1
+    fi
+}
+
 try_release() {
     release=$1
     make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
@@ -260,6 +272,7 @@ try_release() {
     check_sums
     echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
     attach_signature
+    needs_keyring
     add_source "$first_install" /tmp/dist "$version"
     # The keys that the release was signed with, as their files name them; a
     # rebuild's, those of the keyring that the release published.

@@ -7,12 +7,14 @@
 # and which the run uses up: a rerun needs the build to make it again.
 #
 #   1. installed, impar.exe is in Program Files (Program Files (x86) on 64-bit
-#      Windows), one product "bitfacts" of VERSION and VENDOR is listed, and
-#      in a new console "impar", found through PATH, writes "Impar";
+#      Windows), one product "bitfacts" of VERSION and VENDOR is listed, the
+#      system PATH names its folder and still every entry it had, and in a
+#      new console "impar", found through PATH, writes "Impar";
 #   2. a copy made for a higher version replaces it, and leaves one product;
 #   3. the lower one over it is refused, with a non-zero exit status;
 #   4. the higher one again repairs, and leaves one product;
-#   5. uninstalled, no file, no PATH entry and no product is left.
+#   5. uninstalled, no file, no PATH entry and no product is left, and the
+#      PATH keeps every entry it had before the install.
 #
 # usage: installer.sh CMAKE MSI_SCRIPT PACKAGE TREE VERSION VENDOR EPOCH
 #   MSI_SCRIPT  what makes an installer (msi-package.cmake), run on TREE,
@@ -85,10 +87,19 @@ path_entries() {
     wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH |
         tr -d '\r' | sed -n 's/^ *PATH *REG_[A-Z_]*SZ *//p' | tr ';' '\n' | sed '/^$/d'
 }
+# kept WHEN: each entry that the system PATH had before the install is there.
+kept() {
+    path_entries >"$work/path-now"
+    lost=$(grep -vixF -f "$work/path-now" "$work/path-before" | paste -sd';')
+    [ -z "$lost" ] || fail "$1, the system PATH has lost: $lost"
+}
 expect_product() {
     [ "$(products)" = "bitfacts $1 $vendor" ] ||
         fail "$2: the products listed are not bitfacts $1 alone, but: $(products)"
 }
+
+path_entries >"$work/path-before"
+[ -s "$work/path-before" ] || fail "The system PATH is empty before the install."
 
 # 1.
 msiexec "$package" /i || fail "msiexec /i $package failed."
@@ -96,6 +107,7 @@ msiexec "$package" /i || fail "msiexec /i $package failed."
 expect_product "$version" "Installed"
 path_entries | grep -qixF "C:\\$programs\\bitfacts\\" ||
     fail "The system PATH does not name C:\\$programs\\bitfacts: $(path_entries | tr '\n' ';')"
+kept "Installed"
 said=$(cd "$work" && wine cmd /c impar 2>/dev/null | tr -d '\r') || true
 [ "$said" = Impar ] || fail "In a new console, impar wrote \"$said\", not \"Impar\"."
 
@@ -119,5 +131,6 @@ msiexec "$work/higher.msi" /x || fail "msiexec /x failed."
 [ ! -e "$folder" ] || fail "$programs/bitfacts is left: $(ls -A "$folder")"
 [ -z "$(products)" ] || fail "Uninstalled, the products listed still hold: $(products)"
 ! path_entries | grep -qi bitfacts || fail "Uninstalled, the PATH still names bitfacts."
+kept "Uninstalled"
 [ "$status" -eq 0 ] || cat "$work/log"
 exit "$status"
