@@ -24,7 +24,8 @@ if(CHECK_SOURCES)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
   add_test(NAME tidy COMMAND ${CLANG_TIDY} -p ${PROJECT_BINARY_DIR} --quiet ${sources})
   find_program(REUSE reuse)
-  add_test(NAME reuse COMMAND ${REUSE} --root ${PROJECT_SOURCE_DIR} lint)
+  add_test(NAME reuse COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/reuse.sh ${REUSE} ${PROJECT_SOURCE_DIR}
+                               ${CMAKE_CURRENT_BINARY_DIR}/reuse)
   # clang-tidy takes GoogleTest's headers with it: some seconds a file on an
   # idle machine, minutes on one busy CPU.
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
