@@ -4,7 +4,9 @@
 
 # key-scan.sh finds a private key in each form that the project makes or
 # accepts, alone in a folder, and nothing in the public halves: keys made
-# here, in the build tree, and gone with the test.
+# here, in the build tree, and gone with the test. An OpenPGP form that gpg
+# reads no secret key in was not made, whatever gpg's exit status said; a
+# form that the scan misses is shown as file(1) reads it.
 #
 # usage: key-forms.sh OPENSSL GPG
 set -eu
@@ -61,14 +63,32 @@ make_form() {
 }
 for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpgp-binary \
     openpgp-passphrase public-pem certificate openpgp-public openpgp-public-armoured; do
-    make_form "$form" >/dev/null 2>&1 && [ -s "$dir/$form" ] || { echo "No $form could be made."; status=1; continue; }
+    make_form "$form" >"$dir/make.out" 2>&1 && [ -s "$dir/$form" ] || {
+        cat "$dir/make.out"
+        echo "No $form could be made."
+        status=1
+        continue
+    }
+    case $form in
+    openpgp-armoured | openpgp-binary | openpgp-passphrase)
+        "$gpg" --homedir "$dir/gnupg" --batch --list-packets "$dir/$form" 2>&1 | grep -q '^:secret key packet:' || {
+            cat "$dir/make.out"
+            echo "gpg exported no secret key as $form."
+            status=1
+            continue
+        }
+        ;;
+    esac
     mkdir "$dir/scan"
     cp "$dir/$form" "$dir/scan/"
     case $form in
     public-* | certificate | openpgp-public*)
         sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || { echo "A $form is taken for a private key."; status=1; } ;;
     *)
-        ! sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || { echo "No private key is found in a $form."; status=1; } ;;
+        ! sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || {
+            echo "No private key is found in a $form, which file(1) reads as: $(file -b "$dir/$form")"
+            status=1
+        } ;;
     esac
     rm -r "$dir/scan"
 done
