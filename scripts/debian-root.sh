@@ -19,9 +19,10 @@
 
 cleanup() { :; }
 
-# Roots share one cache of the packages they download, in the build tree:
-# each fetches only what the one before it did not. A script holds it from
-# its first root until it exits.
+# Roots of a Debian release share a cache of the packages they download, in
+# the build tree: each fetches only what the one before it did not. A root
+# holds its release's while it stands; roots of another release, of scripts
+# run side by side, need not wait for it.
 apt_cache=$PWD/build/apt-cache
 
 . scripts/machine.sh
@@ -52,6 +53,7 @@ remove_root() {
         return 1
     fi
     rm -rf --one-file-system "$root" "$root.sources"
+    exec 9>&-
 }
 
 # The root reaches Debian's archive the way this machine does, with its own
@@ -74,17 +76,18 @@ make_root() {
     for file in /etc/apt/apt.conf.d/*; do
         [ -f "$file" ] && set -- "$@" --aptopt="$file"
     done
-    mkdir -p "$apt_cache"
-    # apt locks the cache: roots of scripts run side by side take turns.
-    exec 9>"$apt_cache.lock"
+    cache=$apt_cache/$release
+    mkdir -p "$cache"
+    # apt locks the cache, and fails if it is taken: roots take turns.
+    exec 9>"$cache.lock"
     flock -n 9 || {
-        echo "Waiting for another root that uses $apt_cache to be removed."
+        echo "Waiting for another root that uses $cache to be removed."
         flock 9
     }
     # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     step "Making a minimal Debian root of $release in $root" \
         mmdebstrap --variant=minbase --skip=download/empty \
-        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$apt_cache' \"\$1/var/cache/apt/archives\"" \
+        --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$cache' \"\$1/var/cache/apt/archives\"" \
         "$@" "$release" "$root" $sources
     rm -rf "$root.sources"
     # Wine needs /proc and /dev, and apt its terminals.

@@ -154,7 +154,7 @@ cleanup() {
     [ -z "$proof" ] || rm -rf "$proof"
     # The roots' shared cache keeps no .deb of ours: the next proof
     # downloads its own.
-    rm -f "$apt_cache"/bitfacts_*.deb "$apt_cache"/bitfacts-*.deb
+    rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
