@@ -54,8 +54,9 @@ try_as_nobody() {
 }
 
 try_run_command() {
-    local dir=$1 out=$2-run.log left lines pid
+    local dir=$1 out=$2-run.log left lines pid start
     shift 2
+    start=$(date +%s)
     echo "In $dir: scripts/run.sh"
     in_root root "$dir" "$* scripts/run.sh" >"$out" 2>&1 || {
         cat "$out"
@@ -88,11 +89,13 @@ Impar' ]; then
         echo "scripts/run.sh left these running." >&2
         return 1
     fi
+    echo "scripts/run.sh took $(($(date +%s) - start)) s."
 }
 
 try_test_command() {
-    local dir=$1 out=$2-test.log presets preset
+    local dir=$1 out=$2-test.log presets preset start
     shift 2
+    start=$(date +%s)
     echo "In $dir: CI=true scripts/test.sh (its output is in $out)"
     if ! in_root root "$dir" "$* CI=true scripts/test.sh" >"$out" 2>&1; then
         tail -n 60 "$out"
@@ -113,4 +116,5 @@ try_test_command() {
         echo "scripts/test.sh did not pass one test run for each of: $presets." >&2
         return 1
     fi
+    echo "scripts/test.sh took $(($(date +%s) - start)) s."
 }

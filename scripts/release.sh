@@ -507,9 +507,14 @@ if [ $# -gt 0 ]; then
     echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages and source archive, and its repository but for the signatures."
 fi
 
-try_release bookworm
-try_release trixie
+for client in bookworm trixie; do
+    began=$(date +%s)
+    try_release "$client"
+    echo "The proof on $client took $(($(date +%s) - began)) s."
+done
+began=$(date +%s)
 try_refusals
+echo "The refusals took $(($(date +%s) - began)) s."
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'
