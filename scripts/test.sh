@@ -6,10 +6,12 @@
 # CMakePresets.json names, a Debug, a Release and a sanitizer build for this
 # machine and a build for 32-bit Windows run under Wine. Without the Windows
 # tools that last suite is skipped, and with CI=true a skipped suite fails
-# the run.
+# the run. Each suite runs its tests side by side, as many at once as this
+# may use CPUs, unless CTEST_PARALLEL_LEVEL says otherwise.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/setup.sh
+export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
 install_missing build test windows || have build test || exit 1
 

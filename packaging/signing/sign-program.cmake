@@ -12,8 +12,11 @@
 # entry, header and padding included, which 2.9 (Debian 13) refuses to
 # attach, and attaches no DER: both go through PEM, which both read and write.
 file(MAKE_DIRECTORY ${record})
-file(COPY_FILE ${ca} ${record}/ca.pem)
 cmake_path(GET program FILENAME name)
+# Installs and packagings side by side take turns at the record, or each
+# would sign anew.
+file(LOCK ${record}/${name}.lock GUARD PROCESS TIMEOUT 600)
+file(COPY_FILE ${ca} ${record}/ca.pem)
 # A program is signed once: the same program installed or packaged again,
 # to be signed the same way, gets the signature it got, timestamp and all.
 set(signed_with "${description} ${epoch} ${credentials} ${timestamp_servers} ${timestamp_authority}")

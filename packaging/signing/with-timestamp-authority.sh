@@ -4,26 +4,27 @@
 
 # Runs COMMAND while the throwaway timestamp authority in DIR answers on
 # 127.0.0.1, with each argument @url@ replaced by its address; the authority
-# ends with COMMAND, however COMMAND ends.
+# ends with COMMAND, however COMMAND ends. Each run serves it apart: other
+# signings of the build may run beside it.
 #
 # usage: with-timestamp-authority.sh DIR OPENSSL PYTHON3 COMMAND...
 set -eu
 dir=$1 openssl=$2 python3=$3
 shift 3
-rm -f "$dir/url"
-"$python3" "$(dirname "$0")/timestamp-authority.py" "$openssl" "$dir" &
+url_file=$(mktemp -u "$dir/url.XXXXXX")
+"$python3" "$(dirname "$0")/timestamp-authority.py" "$openssl" "$dir" "$url_file" &
 server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true' EXIT
+trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$url_file"' EXIT
 trap 'exit 1' INT TERM
 # It listens within a second; a minute, on one busy CPU.
 tries=600
-while [ ! -e "$dir/url" ]; do
+while [ ! -e "$url_file" ]; do
     kill -0 "$server" 2>/dev/null && [ "$tries" -gt 0 ] ||
         { echo "The throwaway timestamp authority in $dir did not start." >&2; exit 1; }
     tries=$((tries - 1))
     sleep 0.1
 done
-url=$(cat "$dir/url")
+url=$(cat "$url_file")
 for arg; do
     shift
     [ "$arg" != @url@ ] || arg=$url
