@@ -17,7 +17,8 @@
 #                       fresh RELEASE root as a user would, refuses each
 #                       altered copy, installs, runs and upgrades; and takes
 #                       a client through the change of key, and one set up
-#                       by hand to the packages that add the repository
+#                       by hand to the packages that add the repository;
+#                       clients of other releases may run side by side
 #   stop_serving
 #   try_refusals        runs the release command on bad input
 #
@@ -309,8 +310,13 @@ try_release() {
     run_programs
     echo "On $release, apt upgrades bitfacts $earlier to $version."
     apt_get purge -y bitfacts bitfacts-apt-source bitfacts-archive-keyring
-    try_hand_copied
-    try_key_change
+    # They move what the server publishes at the address that the proof's
+    # source packages name: one client at a time.
+    (
+        flock 8
+        try_hand_copied
+        try_key_change
+    ) 8>"$proof/rotation.lock"
     remove_root
 }
 

@@ -145,10 +145,15 @@ cd "$(dirname "$0")/.."
 . release/manifests.sh
 log=build/release.log
 out=build/release-root
-# The proof's repositories and keys, made once the release is.
-proof=
+# The proof's repositories and keys, made once the release is, and the
+# parts of it that run side by side, as PID:NAME.
+proof= proving=
 
 cleanup() {
+    for job in $proving; do
+        kill "${job%%:*}" 2>/dev/null || true
+        wait "${job%%:*}" 2>/dev/null || true
+    done
     stop_serving
     close_release_key
     [ -z "$proof" ] || rm -rf "$proof"
@@ -507,14 +512,28 @@ if [ $# -gt 0 ]; then
     echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages and source archive, and its repository but for the signatures."
 fi
 
-for client in bookworm trixie; do
-    began=$(date +%s)
-    try_release "$client"
-    echo "The proof on $client took $(($(date +%s) - began)) s."
+# The clients and the refusals side by side, each with a log of its own,
+# shown in turn. A client's root is its own to remove; the release's
+# clean-up is this shell's.
+proving=
+for part in bookworm trixie refusals; do
+    (
+        cleanup() { :; }
+        began=$(date +%s)
+        case $part in
+        refusals) try_refusals ;;
+        *) try_release "$part" ;;
+        esac
+        echo "The proof's $part took $(($(date +%s) - began)) s."
+    ) >"$proof/$part.log" 2>&1 &
+    proving="$proving $!:$part"
 done
-began=$(date +%s)
-try_refusals
-echo "The refusals took $(($(date +%s) - began)) s."
+failed=
+for job in $proving; do
+    wait "${job%%:*}" || failed="$failed ${job#*:}"
+    cat "$proof/${job#*:}.log"
+done
+[ -z "$failed" ] || { echo "The proof failed:$failed." >&2; exit 1; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'
