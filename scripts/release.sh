@@ -533,6 +533,7 @@ for job in $proving; do
     wait "${job%%:*}" || failed="$failed ${job#*:}"
     cat "$proof/${job#*:}.log"
 done
+proving=
 [ -z "$failed" ] || { echo "The proof failed:$failed." >&2; exit 1; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 echo "The release is in $dist:"
