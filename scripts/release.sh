@@ -323,8 +323,9 @@ build_release() {
                 $environment $signed_with $stamped_with sh -c 'cmake --preset windows &&
                 cmake --build --preset windows && cpack --preset windows'"
     else
-        try_as_nobody "$build_path" "$out" &&
-            try_run_command "$build_path" "$out" $environment $signed_with $stamped_with &&
+        # A rebuild's root has all it needs from the start: nobody would build.
+        [ -n "$published" ] || try_as_nobody "$build_path" "$out" || exit 1
+        try_run_command "$build_path" "$out" $environment $signed_with $stamped_with &&
             try_test_command "$build_path" "$out" $environment $signed_with $stamped_with || exit 1
     fi
     # What indexes the repository, in the root.
