@@ -57,3 +57,11 @@ add_custom_target(wine_prefixes ALL DEPENDS ${prefixes})
 # the listings started end with it.
 add_dependencies(b2_test wine_prefixes)
 add_custom_command(TARGET b2_test POST_BUILD ${stop_servers} VERBATIM)
+
+# Another build's Wine, in a root of its own, at this build's paths. Only
+# root may make the root; seconds.
+add_test(NAME wine.other_root
+         COMMAND ${ENV_PROGRAM} -u TMPDIR sh ${CMAKE_CURRENT_LIST_DIR}/other-root.sh
+                 ${CMAKE_CURRENT_LIST_DIR}/wine.sh ${PROJECT_SOURCE_DIR}/tests/leftovers.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/other-root)
+set_tests_properties(wine.other_root PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
