@@ -620,7 +620,12 @@ try_refusals() {
     refused "--key $ours_key --next-key $proof/soon.key" \
         "The next release key in $proof/soon.key expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
     refused "--key $ours_key --previous $proof/foreign-key" "not a repository of ours"
-    refused "--key $ours_key --previous $proof/deb" "a .deb in its pool is not the one that its Packages lists"
+    # A repository of ours, as (a) of the change of key is in a rebuild too,
+    # with one byte of a .deb changed since it was signed.
+    cp -r "$proof/rotation-a" "$proof/changed-deb"
+    altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
+    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    refused "--key $ours_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
     refused "--key $ours_key --url http://127.0.0.1:8799/" "below a site's root"
     # A tag of another version, in a clone of the commit.
