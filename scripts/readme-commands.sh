@@ -21,7 +21,8 @@
 # Each command runs with the ASSIGNMENTs in its environment: the first to
 # configure a build sets what its cache keeps.
 #
-# Neither may warn or tell of an error, in any line.
+# What the run and the test command print may hold no line that warns or
+# tells of an error.
 
 # no_warnings FILE: what FILE holds has no line that warns or tells of an error.
 no_warnings() {
