@@ -28,17 +28,22 @@ packages_of() {
         # Windows, zip for the package, wixl and msitools for the installer
         # (and faketime, which stops wixl's clock), and osslsigncode and
         # openssl, which sign impar.exe and the installer (with a throwaway
-        # certificate by default).
+        # certificate by default); OpenSSL's PKCS#11 engine and p11tool
+        # sign with a key in a token and check it, p11-kit's client module
+        # reaches a token on the host from a release's root, and SoftHSM2
+        # makes a token for the tests.
         windows) echo g++-mingw-w64-i686-posix wine wine32:i386 wine64 zip wixl msitools faketime \
-            osslsigncode openssl ;;
+            osslsigncode openssl libengine-pkcs11-openssl gnutls-bin p11-kit-modules softhsm2 ;;
         # What makes a bare Debian root to try the README's commands or
         # build a release in, and checks that no key reaches a release.
         bare) echo mmdebstrap openssl ;;
         # What signs a release with its OpenPGP key and checks what it
         # signed; and what indexes its apt repository, in the build root.
         # file tells the key scan a binary OpenPGP secret key; msitools and
-        # python3-yaml read the installer and the manifests that name it.
-        release) echo gpg gpg-agent gpgv file msitools python3-yaml ;;
+        # python3-yaml read the installer and the manifests that name it;
+        # p11-kit serves a code-signing token to the release's root, and
+        # p11tool checks it.
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin ;;
         repository) echo apt-utils xz-utils ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;
         esac

@@ -7,8 +7,10 @@
 # 3161 timestamp from the first of the timestamp servers named that answers,
 # which keeps it valid once the certificate has expired; with none named,
 # and a certificate named, it carries none. The certificate is the one
-# named here, a PEM chain and key or a PKCS#12 file, by default from the
-# environment; with none named, a throwaway one that the build makes. A
+# named here, a PEM chain and key, a PKCS#12 file, or a key in a PKCS#11
+# token (a USB token, an HSM or a cloud KMS: the key never leaves it) with
+# its chain from a file or from the token, by default from the environment;
+# with none named, a throwaway one that the build makes. A
 # rebuilder, who has no key, names the published signature instead: it is
 # attached to the rebuilt program, which then is the released one to the
 # bit; the installer's, PACKAGE.msi.p7s, is taken from beside it.
@@ -36,6 +38,12 @@ set(CODE_SIGNING_PKCS12 "$ENV{BITFACTS_SIGNING_PKCS12}" CACHE FILEPATH
     "PKCS#12 file to sign impar.exe with, instead of a PEM chain and key")
 set(CODE_SIGNING_PASSWORD_FILE "$ENV{BITFACTS_SIGNING_PASSWORD_FILE}" CACHE FILEPATH
     "File whose first line is the password of the PKCS#12 file")
+set(CODE_SIGNING_PKCS11_MODULE "$ENV{BITFACTS_SIGNING_PKCS11_MODULE}" CACHE FILEPATH
+    "PKCS#11 module of the token that holds the code-signing key")
+set(CODE_SIGNING_PKCS11_KEY "$ENV{BITFACTS_SIGNING_PKCS11_KEY}" CACHE STRING
+    "RFC 7512 URI of that key in the token (the certificate chain from CODE_SIGNING_CERT, or the token)")
+set(CODE_SIGNING_PIN_FILE "$ENV{BITFACTS_SIGNING_PIN_FILE}" CACHE FILEPATH
+    "File whose first line is the token's PIN")
 set(CODE_SIGNING_PUBLISHED "$ENV{BITFACTS_SIGNING_PUBLISHED}" CACHE FILEPATH
     "Published signature of impar.exe to attach, instead of signing")
 set(CODE_SIGNING_CA "$ENV{BITFACTS_SIGNING_CA}" CACHE FILEPATH
@@ -49,8 +57,24 @@ set(CODE_SIGNING_TIMESTAMP_CA "$ENV{BITFACTS_TIMESTAMP_CA}" CACHE FILEPATH
 # was signed and its checksum, kept when it is installed.
 set(signing_record ${PROJECT_BINARY_DIR}/signature)
 set(timestamp_authority)
+set(token)
 if(CODE_SIGNING_PUBLISHED)
   set(credentials)
+elseif(CODE_SIGNING_PKCS11_MODULE OR CODE_SIGNING_PKCS11_KEY)
+  if(NOT CODE_SIGNING_PKCS11_MODULE OR NOT CODE_SIGNING_PKCS11_KEY)
+    message(FATAL_ERROR "A key in a PKCS#11 token needs both its module and its URI: "
+                        "CODE_SIGNING_PKCS11_MODULE and CODE_SIGNING_PKCS11_KEY.")
+  endif()
+  find_program(P11TOOL p11tool REQUIRED)
+  # The chain to sign with, as the token check leaves it: the one named, or the token's.
+  set(token ${PROJECT_BINARY_DIR}/token-chain.pem)
+  # Its ";" are no list's.
+  string(REPLACE ";" "\\;" key "${CODE_SIGNING_PKCS11_KEY}")
+  set(credentials -pkcs11module ${CODE_SIGNING_PKCS11_MODULE} -certs ${token} -key "${key}")
+  if(CODE_SIGNING_PIN_FILE)
+    # The PIN's first line, through a pipe.
+    list(APPEND credentials -readpass /dev/stdin)
+  endif()
 elseif(CODE_SIGNING_PKCS12)
   set(credentials -pkcs12 ${CODE_SIGNING_PKCS12})
   if(CODE_SIGNING_PASSWORD_FILE)
@@ -94,6 +118,12 @@ endif()
 if(NOT CODE_SIGNING_TIMESTAMP_CA)
   set(CODE_SIGNING_TIMESTAMP_CA /etc/ssl/certs/ca-certificates.crt)
 endif()
+# What the build was told its signatures must carry: a timestamp from the
+# servers named, or from the throwaway authority for a throwaway certificate.
+set(stamped FALSE)
+if(credentials AND (CODE_SIGNING_TIMESTAMP_URL OR throwaway))
+  set(stamped TRUE)
+endif()
 
 # What signs, for the install step and the packaging.
 set(signing_settings ${PROJECT_BINARY_DIR}/signing.cmake)
@@ -105,8 +135,16 @@ set(published "@CODE_SIGNING_PUBLISHED@")
 set(ca "@CODE_SIGNING_CA@")
 set(timestamp_servers "@CODE_SIGNING_TIMESTAMP_URL@")
 set(timestamp_authority "@timestamp_authority@")
-set(serve_timestamps sh "@CMAKE_CURRENT_LIST_DIR@/with-timestamp-authority.sh" "@timestamp_authority@"
-    "@OPENSSL@" "@DEBIAN_PYTHON3@")
+set(stamped @stamped@)
+set(serve_timestamps sh "@CMAKE_CURRENT_LIST_DIR@/with-timestamp-authority.sh")
+set(python3 "@DEBIAN_PYTHON3@")
+# A key in a token: what checks it, and the chain that the check leaves.
+set(token "@token@")
+set(check_token sh "@CMAKE_CURRENT_LIST_DIR@/check-token.sh" "@P11TOOL@" "@OPENSSL@"
+    "@CODE_SIGNING_PKCS11_MODULE@")
+set(token_key [==[@CODE_SIGNING_PKCS11_KEY@]==])
+set(pin_file "@CODE_SIGNING_PIN_FILE@")
+set(token_certificate "@CODE_SIGNING_CERT@")
 set(record "@signing_record@")
 set(sign_program "@CMAKE_CURRENT_LIST_DIR@/sign-program.cmake")
 ]])

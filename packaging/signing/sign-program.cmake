@@ -4,6 +4,8 @@
 # Included by the install step (code-signing.cmake sets its variables): signs
 # the installed program, with a timestamp when servers are named or the
 # throwaway authority is there, or attaches the published signature to it;
+# a key in a token is checked first, so that what is wrong with it fails in
+# one line before anything is signed;
 # and keeps the program as it was before, the signature alone and the
 # certificates it is checked against in the folder record.
 #
@@ -17,6 +19,14 @@ cmake_path(GET program FILENAME name)
 # would sign anew.
 file(LOCK ${record}/${name}.lock GUARD PROCESS TIMEOUT 600)
 file(COPY_FILE ${ca} ${record}/ca.pem)
+if(token AND NOT signature)
+  execute_process(COMMAND ${check_token} "${token_key}" "${pin_file}" "${token_certificate}" ${token}
+                  RESULT_VARIABLE failed ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
+  if(failed)
+    message(NOTICE "${name} is not signed: ${why}")
+    message(FATAL_ERROR "The code-signing key in the token cannot sign, as the line above says.")
+  endif()
+endif()
 # A program is signed once: the same program installed or packaged again,
 # to be signed the same way, gets the signature it got, timestamp and all.
 set(signed_with "${description} ${epoch} ${credentials} ${timestamp_servers} ${timestamp_authority}")
@@ -55,8 +65,14 @@ else()
   set(servers "${timestamp_servers}")
   set(serve)
   if(timestamp_authority)
-    set(servers @url@)
-    set(serve ${serve_timestamps})
+    if(NOT servers)
+      set(servers @url@)
+    endif()
+    set(serve ${serve_timestamps} ${timestamp_authority} ${openssl} ${python3})
+  endif()
+  set(pin)
+  if(token AND pin_file)
+    set(pin COMMAND head -n 1 ${pin_file})
   endif()
   if(NOT servers)
     set(servers none)
@@ -67,7 +83,7 @@ else()
       set(stamp)
     endif()
     file(REMOVE ${program}.signed)
-    execute_process(COMMAND ${serve} ${osslsigncode} sign -h sha256 -n ${description} -time ${epoch}
+    execute_process(${pin} COMMAND ${serve} ${osslsigncode} sign -h sha256 -n ${description} -time ${epoch}
                             ${stamp} ${credentials} -in ${program} -out ${program}.signed
                     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE failed)
     if(NOT failed)
@@ -76,9 +92,7 @@ else()
   endforeach()
   if(failed AND stamp)
     file(REMOVE ${program}.signed)
-    if(timestamp_authority)
-      set(servers "the build's throwaway timestamp authority")
-    endif()
+    list(TRANSFORM servers REPLACE "^@url@$" "the throwaway timestamp authority in ${timestamp_authority}")
     string(REPLACE ";" ", " servers "${servers}")
     message(NOTICE "${name} could not be signed with a timestamp from any of: ${servers}.")
     message(FATAL_ERROR "${name} is not signed:\n${output}")

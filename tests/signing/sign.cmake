@@ -3,7 +3,8 @@
 
 # Signs PROGRAM in place as the build signs, with the build's SETTINGS, into
 # the record RECORD, but with the timestamp servers SERVERS (a list; none if
-# empty) or the throwaway authority in AUTHORITY in place of the build's.
+# empty) in place of the build's, and the throwaway authority in AUTHORITY
+# served while it signs, at the address @url@ in SERVERS (or alone).
 #
 # usage: cmake -D SETTINGS=... -D PROGRAM=... -D RECORD=... -D DESCRIPTION=...
 #              -D EPOCH=... [-D SERVERS=...] [-D AUTHORITY=...] -P sign.cmake
@@ -15,9 +16,4 @@ set(epoch ${EPOCH})
 set(signature)
 set(timestamp_servers "${SERVERS}")
 set(timestamp_authority "${AUTHORITY}")
-if(AUTHORITY)
-  # sh, the script, then the authority it serves.
-  list(REMOVE_AT serve_timestamps 2)
-  list(INSERT serve_timestamps 2 ${AUTHORITY})
-endif()
 include(${sign_program})

@@ -39,9 +39,10 @@ if(WIN32)
                      ${package_dir}/${package_msi}.p7s ${source_date})
     list(APPEND tests packages.zip.authenticode packages.msi.authenticode)
     # Each signature's timestamp keeps it valid after the certificate
-    # expires. Signing again, as the control does, needs the key, which a
+    # expires: wherever the build was told to stamp, whatever it made of
+    # that. Signing again, as the control does, needs the key, which a
     # rebuild through the published signatures has not.
-    if((CODE_SIGNING_TIMESTAMP_URL OR timestamp_authority) AND credentials)
+    if(stamped)
       add_test(NAME packages.zip.timestamp
                COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/timestamp.sh ${OSSLSIGNCODE} "${CODE_SIGNING_CA}"
                        "${CODE_SIGNING_TIMESTAMP_CA}" ${signing_settings} ${signed}
@@ -75,6 +76,20 @@ if(WIN32)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/unsigned.sh ${OSSLSIGNCODE} ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/unsigned -- ${copy_cmake_args})
   set_tests_properties(packages.unsigned PROPERTIES TIMEOUT 600)
+  # A releaser's code-signing key is in a token: a throwaway SoftHSM2 token
+  # of the build tree's own signs a build of a copy, whose timestamps come
+  # from named servers. Seconds.
+  find_program(P11TOOL p11tool)
+  find_file(SOFTHSM2_MODULE libsofthsm2.so PATHS /usr/lib/softhsm /usr/lib/x86_64-linux-gnu/softhsm
+            NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  set(token_dir ${CMAKE_CURRENT_BINARY_DIR}/token)
+  add_test(NAME packages.token.make
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/make-token.sh ${P11TOOL} ${OPENSSL} ${SOFTHSM2_MODULE} ${token_dir})
+  add_test(NAME packages.token
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/token.sh ${OSSLSIGNCODE} ${P11TOOL} ${SOFTHSM2_MODULE} ${token_dir}
+                   ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_BINARY_DIR}/token-build -- ${copy_cmake_args})
+  set_tests_properties(packages.token.make PROPERTIES FIXTURES_SETUP token TIMEOUT 120)
+  set_tests_properties(packages.token PROPERTIES FIXTURES_REQUIRED token TIMEOUT 600)
 endif()
 # The scan finds a key of each form that we make or accept.
 find_program(GPG gpg)

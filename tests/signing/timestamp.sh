@@ -7,9 +7,10 @@
 # made between the date of the sources and now; the file verifies at a date
 # after its certificate has expired, and (the control) the same file signed
 # the same way without a timestamp does not. With "refusals", it also checks
-# that a timestamp from an authority outside that CA is refused, and that
-# timestamp servers that do not answer fail the signing, in one line that
-# names them, and leave the file unsigned.
+# that a timestamp from an authority outside that CA is refused, that the
+# first of a list of servers that answers stamps, and that timestamp servers
+# that do not answer fail the signing, in one line that names them, and
+# leave the file unsigned.
 #
 # usage: timestamp.sh OSSLSIGNCODE CA TSA_CA SETTINGS SIGNED UNSIGNED EPOCH [refusals]
 #   SETTINGS is the build's signing.cmake, to sign UNSIGNED again with
@@ -92,7 +93,18 @@ if [ -n "$refusals" ]; then
         fail "A timestamp from an authority outside $tsa_ca is taken."
     verify "$dir/$name" -time "$after" &&
         fail "A file timestamped by an authority outside $tsa_ca verifies after its certificate expired."
-    # Nothing listens on these ports of this machine's own address.
+    # Nothing listens on these ports of this machine's own address. Of a
+    # list, the first server that answers stamps, wherever it stands.
+    for servers in "@url@;http://127.0.0.1:9/" "http://127.0.0.1:9/;@url@"; do
+        sign_again "$dir/$name" -D AUTHORITY="$dir/foreign" -D "SERVERS=$servers" || {
+            cat "$dir/sign"
+            fail "$unsigned could not be signed with the timestamp servers $servers, of which one answers."
+            continue
+        }
+        "$osslsigncode" verify -CAfile "$ca" -TSA-CAfile "$dir/foreign/ca.pem" -in "$dir/$name" >"$dir/verify" 2>&1
+        grep -qx 'Timestamp Server Signature verification: ok' "$dir/verify" ||
+            fail "Signed with the timestamp servers $servers, $name carries no timestamp of the one that answers."
+    done
     servers="http://127.0.0.1:1/;http://127.0.0.1:9/"
     if sign_again "$dir/$name" -D SERVERS="$servers"; then
         fail "Signing with timestamp servers that do not answer succeeds."

@@ -1,0 +1,102 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# Signs as a releaser must: in a copy of the sources, a build whose
+# code-signing key is in the token that make-token.sh made in TOKEN, its
+# chain taken from the token and its PIN from a file, and whose timestamps
+# come from a list of named servers, one down and then a throwaway
+# authority, passes its signing tests, with the PIN in no file and on no
+# command line of the signing tools; and a wrong PIN, a module that does not
+# load and a key that is not there each fail the install in one line that
+# says which, leaving impar.exe unsigned.
+#
+# usage: token.sh OSSLSIGNCODE P11TOOL MODULE TOKEN SOURCE_DIR WORK_DIR -- CMAKE_ARG...
+set -eu
+export LC_ALL=C
+
+# Run again by itself with the authority's address, once it answers.
+served=
+if [ "$1" = --served ]; then
+    served=$2
+    shift 2
+fi
+osslsigncode=$1 p11tool=$2 module=$3 token=$4 src=$5 work=$6
+shift 7
+signing=$src/packaging/signing
+key='pkcs11:token=bitfacts-test;object=code-signing;type=private'
+if [ -z "$served" ]; then
+    rm -rf "$work"
+    mkdir -p "$work/bitfacts" "$work/tools"
+    trap 'rm -rf "$work"' EXIT
+    trap 'exit 1' INT TERM
+    tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/bitfacts" -xf -
+    cmake -D OPENSSL="$(command -v openssl)" -D DIR="$work/authority" -P "$signing/throwaway-timestamp-authority.cmake"
+    sh "$signing/with-timestamp-authority.sh" "$work/authority" "$(command -v openssl)" "$(command -v python3)" \
+        sh "$0" --served @url@ "$osslsigncode" "$p11tool" "$module" "$token" "$src" "$work" -- "$@"
+    exit
+fi
+unset BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PKCS12 BITFACTS_SIGNING_PASSWORD_FILE \
+    BITFACTS_SIGNING_PUBLISHED BITFACTS_SIGNING_CA BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY \
+    BITFACTS_SIGNING_PIN_FILE BITFACTS_TIMESTAMP_URL BITFACTS_TIMESTAMP_CA
+export SOFTHSM2_CONF="$token/softhsm2.conf"
+pin=$(head -n 1 "$token/pin")
+status=0
+fail() {
+    echo "$*"
+    status=1
+}
+
+# The signing tools, each writing its command line down before it runs.
+for tool in osslsigncode:"$osslsigncode" p11tool:"$p11tool"; do
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/command-lines"\nexec "%s" "$@"\n' "$work" "${tool#*:}" \
+        >"$work/tools/${tool%%:*}"
+    chmod +x "$work/tools/${tool%%:*}"
+done
+
+# configure [CMAKE_ARG...]: the build of the token, the arguments after.
+configure() {
+    cmake -S "$work/bitfacts" -B "$work/build" "$@" -DOSSLSIGNCODE="$work/tools/osslsigncode" \
+        -DP11TOOL="$work/tools/p11tool" -DCODE_SIGNING_PKCS11_MODULE="$module" \
+        "-DCODE_SIGNING_PKCS11_KEY=$key" -DCODE_SIGNING_PIN_FILE="$token/pin" -DCODE_SIGNING_CA="$token/ca.pem" \
+        "-DCODE_SIGNING_TIMESTAMP_URL=http://127.0.0.1:9/;$served" \
+        -DCODE_SIGNING_TIMESTAMP_CA="$work/authority/ca.pem" "$@" >"$work/configure.log" 2>&1 ||
+        { cat "$work/configure.log"; exit 1; }
+}
+
+configure "$@"
+cmake --build "$work/build" --target impar notices >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+ctest --test-dir "$work/build" --no-tests=error --output-on-failure \
+    -R '^packages\.(zip|msi)\.(authenticode|timestamp)$' >"$work/ctest.log" 2>&1 ||
+    { cat "$work/ctest.log"; fail "The signing tests of a build whose key is in a token fail, as above."; }
+for test in zip.authenticode msi.authenticode zip.timestamp msi.timestamp; do
+    grep -qE "Test +#[0-9]+: packages\.$test \.+ +Passed" "$work/ctest.log" ||
+        fail "packages.$test did not run and pass in the build whose key is in a token."
+done
+grep -q -- "-pkcs11module $module" "$work/command-lines" ||
+    fail "The build whose key is in a token did not sign through its PKCS#11 module."
+! grep -rlF -- "$pin" "$work" || fail "The files above hold the token's PIN."
+
+# refused SETTING VALUE TEXT: with SETTING so, the install fails, saying in
+# one line that impar.exe is not signed: TEXT, and leaves it unsigned.
+refused() {
+    configure "$@" "-D$1=$2"
+    rm -rf "$work/installed"
+    if cmake --install "$work/build" --prefix "$work/installed" >"$work/install.log" 2>&1; then
+        fail "With $1 $2, the install succeeds."
+    elif [ "$(grep -c 'is not signed' "$work/install.log")" != 1 ] ||
+        ! grep -qxF "impar.exe is not signed: $3." "$work/install.log"; then
+        cat "$work/install.log"
+        fail "With $1 $2, the install does not fail in one line that says \"$3\"."
+    fi
+    ! "$osslsigncode" extract-signature -in "$work/installed/bin/impar.exe" -out "$work/signature" >/dev/null 2>&1 ||
+        fail "With $1 $2, the install leaves a signed impar.exe."
+    rm -f "$work/signature"
+}
+echo 000000 >"$work/wrong-pin"
+refused CODE_SIGNING_PIN_FILE "$work/wrong-pin" "The PIN in $work/wrong-pin does not open the token of $key"
+refused CODE_SIGNING_PKCS11_MODULE "$work/no-such-module.so" "The PKCS#11 module $work/no-such-module.so does not load"
+refused CODE_SIGNING_PKCS11_KEY "${key%%;*};object=no-such-key;type=private" \
+    "No token of $module holds a private key that ${key%%;*};object=no-such-key;type=private names"
+! grep -F -- "$pin" "$work/command-lines" >/dev/null || fail "A signing tool was given the token's PIN on its command line."
+exit "$status"
