@@ -11,10 +11,18 @@
 #                       fingerprint and release_keys to both; refuses, in one
 #                       line, a key that Debian 13's apt would not take, now
 #                       or after 2030, or that expires too soon
-#   make_key NAME [ALGORITHM [EXPIRY [GPG_OPTION...]]]
+#   open_own_release_key ID PASSPHRASE_FILE [NEXT_ID]
+#                       the same for the keys ID and NEXT_ID in the releaser's
+#                       own gpg home (GNUPGHOME, or ~/.gnupg), which sign
+#                       through its agent: on a smartcard, or behind its
+#                       pinentry, or with the passphrase in PASSPHRASE_FILE;
+#                       nothing in that home is changed, and its agent runs on
+#   make_key [--subkey] NAME [ALGORITHM [EXPIRY [GPG_OPTION...]]]
 #                       makes another throwaway key (Ed25519, for two years,
 #                       unless named), once the release key is open, and
-#                       prints its fingerprint
+#                       prints its fingerprint; with --subkey, as releasers
+#                       hold theirs: a primary key that certifies alone, and
+#                       a subkey that signs
 #   sign KEYS MODE FILE OUT
 #                       signs FILE into OUT with each of KEYS: clear
 #                       (InRelease), armored or binary (detached)
@@ -53,11 +61,37 @@ close_release_key() {
     key_home=
 }
 
+# gpg_own: gpg in the releaser's own home, through its agent; a passphrase
+# file, if named, goes to the agent for each key that asks.
+gpg_own() {
+    if [ -n "$own_passphrase" ]; then
+        set -- --pinentry-mode loopback --passphrase-file "$own_passphrase" "$@"
+    fi
+    gpg --homedir "$own_home" --batch --quiet --no-tty --no-auto-check-trustdb "$@" 9>&-
+}
+
+# gpg_of KEYS ARGUMENT...: gpg in the home that holds KEYS, a release key's
+# or the release's own.
+gpg_of() {
+    local keys=$1
+    shift
+    case " $release_keys " in
+    *" ${keys%% *} "*) [ -z "$own_home" ] || { gpg_own "$@"; return; } ;;
+    esac
+    gpg_quiet "$@"
+}
+
 make_key() {
-    local name=$1 algorithm=${2:-ed25519} expiry=${3:-2y}
+    local usage=sign
+    [ "$1" != --subkey ] || { usage=cert && shift; }
+    local name=$1 algorithm=${2:-ed25519} expiry=${3:-2y} fingerprint
     shift $(($# < 3 ? $# : 3))
-    gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" sign "$expiry" 2>/dev/null || return 1
-    gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }'
+    gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" "$usage" "$expiry" 2>/dev/null || return 1
+    fingerprint=$(gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }')
+    [ "$usage" = sign ] ||
+        gpg_quiet "$@" --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign "$expiry" 2>/dev/null ||
+        return 1
+    echo "$fingerprint"
 }
 
 fingerprints() {
@@ -66,20 +100,19 @@ fingerprints() {
 }
 
 # too_weak FILE: what Debian 13's apt would refuse of the key in FILE, if
-# anything: RSA under 3072 bits (from 2030), DSA and ElGamal, and any
-# signature over a digest weaker than SHA-256, self-signatures included.
+# anything: RSA under 3072 bits (from 2030), DSA and ElGamal, of the primary
+# key or a subkey, and any signature over a digest weaker than SHA-256, self-
+# and binding signatures included: as gpg lists each key and signature.
 too_weak() {
-    gpg_quiet --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
+    gpg_quiet --with-colons --show-keys --with-sig-list "$1" 2>/dev/null | awk -F: '
+        BEGIN { name[1] = "MD5"; name[2] = "SHA-1"; name[3] = "RIPEMD-160"; name[11] = "SHA-224" }
         $1 ~ /^(pub|sec|sub|ssb)$/ {
             if ($4 ~ /^[123]$/ && $3 < 3072) { print "an RSA key of " $3 " bits"; exit }
             if ($4 ~ /^(16|17|20)$/) { print "a DSA or ElGamal key"; exit }
-        }'
-    # OpenPGP's digest numbers: 8, 9 and 10 are SHA-256, -384 and -512.
-    gpg_quiet --list-packets "$1" 2>/dev/null | awk '
-        BEGIN { name[1] = "MD5"; name[2] = "SHA-1"; name[3] = "RIPEMD-160"; name[11] = "SHA-224" }
-        /digest algo/ {
-            sub(/,.*/, "")
-            if ($3 !~ /^(8|9|10)$/) { print "a signature over " ($3 in name ? name[$3] : "digest " $3); exit }
+        }
+        # OpenPGP digest numbers: 8, 9 and 10 are SHA-256, -384 and -512.
+        $1 ~ /^(sig|rev)$/ && $16 !~ /^(8|9|10)$/ {
+            print "a signature over " ($16 in name ? name[$16] : "digest " $16); exit
         }'
 }
 
@@ -160,29 +193,39 @@ preset_passphrase() {
     done
 }
 
+# fit_key WHAT FILE NAME: refuses, in one line, the WHAT (NAME), whose
+# public key is in FILE, if Debian 13's apt would not take it or it has
+# expired: an expired key cannot sign, and is refused before it tries.
+fit_key() {
+    local weak soon
+    weak=$(too_weak "$2")
+    [ -z "$weak" ] || {
+        echo "The $1 $3 is too weak for Debian 13's apt ($(echo "$weak" | head -n 1)): make an Ed25519 key, or RSA of 3072 bits or more, with SHA-256 or stronger." >&2
+        return 1
+    }
+    soon=$(expiring "$2")
+    case $soon in
+    expired*) echo "The $1 $3 $soon: extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
+    esac
+}
+
 # take_key WHAT FILE PASSPHRASE_FILE VARIABLE: imports the secret key in
-# FILE, the release key or its successor, and prints its fingerprint.
+# FILE, the release key or its successor, with its primary key or without
+# (gpg --export-secret-subkeys), and prints its fingerprint; its public key
+# is left in $key_home/FINGERPRINT.gpg.
 take_key() {
-    local what=$1 file=$2 passphrase=$3 variable=$4 secret weak fingerprint soon
+    local what=$1 file=$2 passphrase=$3 variable=$4 secret fingerprint
     [ -r "$file" ] || { echo "The $what $file cannot be read." >&2; return 1; }
     secret=$(gpg_quiet --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
     [ "$secret" = 1 ] || { echo "$file does not hold one OpenPGP secret key." >&2; return 1; }
-    weak=$(too_weak "$file")
-    [ -z "$weak" ] || {
-        echo "The $what in $file is too weak for Debian 13's apt ($(echo "$weak" | head -n 1)): make an Ed25519 key, or RSA of 3072 bits or more, with SHA-256 or stronger." >&2
-        return 1
-    }
+    fit_key "$what" "$file" "in $file" || return 1
     gpg_quiet --import "$file" 2>/dev/null || { echo "gpg cannot import the $what in $file." >&2; return 1; }
     fingerprint=$(fingerprints "$file")
+    gpg_quiet --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
     if [ -n "$passphrase" ]; then
         [ -r "$passphrase" ] && preset_passphrase "$fingerprint" "$passphrase" ||
             { echo "The passphrase of the $what cannot be read from $passphrase." >&2; return 1; }
     fi
-    # An expired key cannot sign: say so before trying.
-    soon=$(expiring "$file")
-    case $soon in
-    expired*) echo "The $what in $file $soon: extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
-    esac
     echo | gpg_quiet --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
         echo "The $what in $file cannot sign: if it has a passphrase, name a file holding it with $variable." >&2
         return 1
@@ -190,15 +233,59 @@ take_key() {
     echo "$fingerprint"
 }
 
-open_release_key() {
-    local file=$1 passphrase=$2 next=${3:-} next_passphrase=${4:-} soon
+# take_own_key WHAT ID: the key ID in the releaser's own home, as take_key
+# takes a file: it must have a secret subkey, or primary key, that signs.
+take_own_key() {
+    local what=$1 id=$2 fingerprint
+    fingerprint=$(gpg_own --with-colons --list-secret-keys -- "$id" 2>/dev/null |
+        awk -F: '$1 == "sec" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }')
+    [ -n "$fingerprint" ] && [ "$(echo "$fingerprint" | wc -l)" = 1 ] ||
+        { echo "The gpg home $own_home holds no one secret key $id for the $what." >&2; return 1; }
+    gpg_own --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
+    fit_key "$what" "$key_home/$fingerprint.gpg" "$fingerprint" || return 1
+    echo | gpg_own --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
+        echo "The $what $fingerprint in $own_home cannot sign: its signing subkey must be there or on its card, and its passphrase asked by the agent's pinentry or in the file that BITFACTS_RELEASE_KEY_PASSPHRASE_FILE names." >&2
+        return 1
+    }
+    echo "$fingerprint"
+}
+
+# new_key_home: the release's own gpg home, for throwaway keys and for
+# reading keyrings.
+new_key_home() {
     key_home=$(mktemp -d "${TMPDIR:-/tmp}/release-key.XXXXXX")
     echo allow-preset-passphrase >"$key_home/gpg-agent.conf"
+    own_home= own_passphrase=
+}
+
+# fit_keys WHERE [NEXT_WHERE]: the expiry policy, with the keys open: a
+# successor must last a year, and so must the release key unless it has one.
+fit_keys() {
+    local soon
+    if [ -n "${next_key:-}" ]; then
+        soon=$(expiring "$key_home/$next_key.gpg")
+        [ -z "$soon" ] || {
+            echo "The next release key $2 $soon: make a successor that lasts longer than the key it succeeds." >&2
+            return 1
+        }
+    fi
+    soon=$(expiring "$key_home/$release_key.gpg")
+    [ -z "$soon" ] || [ -n "${next_key:-}" ] || {
+        echo "The release key $1 $soon: extend its expiry (gpg --quick-set-expire), or name its successor with --next-key (--next-key-id)." >&2
+        return 1
+    }
+}
+
+open_release_key() {
+    local file=$1 passphrase=$2 next=${3:-} next_passphrase=${4:-}
+    new_key_home
+    next_key=
     if [ -z "$file" ]; then
         [ -z "$next" ] || { echo "--next-key names the successor of the release key: name that key too, with --key." >&2; return 1; }
-        echo "No release key is named (--key or BITFACTS_RELEASE_KEY): the release is signed with a throwaway key, made for this run."
-        release_key=$(make_key "bitfacts throwaway release key") || return 1
+        echo "No release key is named (--key, --key-id, or BITFACTS_RELEASE_KEY or _KEY_ID): the release is signed with a throwaway key, made for this run."
+        release_key=$(make_key --subkey "bitfacts throwaway release key") || return 1
         release_keys=$release_key
+        gpg_quiet --export-options export-minimal --export "$release_key" >"$key_home/$release_key.gpg"
         return 0
     fi
     release_key=$(take_key "release key" "$file" "$passphrase" BITFACTS_RELEASE_KEY_PASSPHRASE_FILE) || return 1
@@ -207,18 +294,27 @@ open_release_key() {
         next_key=$(take_key "next release key" "$next" "$next_passphrase" BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE) ||
             return 1
         [ "$next_key" != "$release_key" ] || { echo "--next-key names the release key itself." >&2; return 1; }
-        soon=$(expiring "$next")
-        [ -z "$soon" ] || {
-            echo "The next release key in $next $soon: make a successor that lasts longer than the key it succeeds." >&2
-            return 1
-        }
         release_keys="$release_key $next_key"
     fi
-    soon=$(expiring "$file")
-    [ -z "$soon" ] || [ -n "$next" ] || {
-        echo "The release key in $file $soon: extend its expiry (gpg --quick-set-expire), or name its successor with --next-key." >&2
+    fit_keys "in $file" "in $next"
+}
+
+open_own_release_key() {
+    local id=$1 next=${3:-}
+    new_key_home
+    own_home=${GNUPGHOME:-$HOME/.gnupg} own_passphrase=$2 next_key=
+    if [ -n "$own_passphrase" ] && [ ! -r "$own_passphrase" ]; then
+        echo "The passphrase of the release key cannot be read from $own_passphrase." >&2
         return 1
-    }
+    fi
+    release_key=$(take_own_key "release key" "$id") || return 1
+    release_keys=$release_key
+    if [ -n "$next" ]; then
+        next_key=$(take_own_key "next release key" "$next") || return 1
+        [ "$next_key" != "$release_key" ] || { echo "--next-key-id names the release key itself." >&2; return 1; }
+        release_keys="$release_key $next_key"
+    fi
+    fit_keys "$release_key" "${next_key:-}"
 }
 
 trusted_keyring() {
@@ -318,15 +414,15 @@ sign() {
     done
     rm -f "$out"
     case $mode in
-    clear) gpg_quiet "$@" --clearsign "$file" ;;
-    armored) gpg_quiet "$@" --armor --detach-sign "$file" ;;
-    binary) gpg_quiet "$@" --detach-sign "$file" ;;
+    clear) gpg_of "$keys" "$@" --clearsign "$file" ;;
+    armored) gpg_of "$keys" "$@" --armor --detach-sign "$file" ;;
+    binary) gpg_of "$keys" "$@" --detach-sign "$file" ;;
     esac
 }
 
 export_keyring() {
     # shellcheck disable=SC2086 # one word a key
-    gpg_quiet --export-options export-minimal --export $1 >"$2.gpg"
+    gpg_of "$1" --export-options export-minimal --export $1 >"$2.gpg"
     # shellcheck disable=SC2086
-    gpg_quiet --export-options export-minimal --armor --export $1 >"$2.asc"
+    gpg_of "$1" --export-options export-minimal --armor --export $1 >"$2.asc"
 }

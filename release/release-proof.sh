@@ -481,16 +481,19 @@ rotation_step() {
 # release command makes a release's, with the packages of bitfacts, of its
 # keyring and of its source, repacked under a version for each step: (a)
 # signed by A, (b) with A's as the previous repository, signed by A and B,
-# (c) with B's, signed by B, whose expiry was extended meanwhile; and (d),
-# that of (c) signed by a third key.
+# (c) with B's, signed by B's signing subkey, whose expiry and its primary
+# key's were extended meanwhile; and (d), that of (c) signed by a third key.
 prepare_rotation() {
     local step version_of_step
     key_a=$(make_key "bitfacts proof key A")
-    key_b=$(make_key "bitfacts proof key B")
+    # As releasers hold their keys: a primary key that certifies alone, and
+    # a subkey that signs.
+    key_b=$(make_key --subkey "bitfacts proof key B")
     key_c=$(make_key "bitfacts proof key C, which no release names")
     export_keyring "$key_a" "$proof/keys-a"
     export_keyring "$key_a $key_b" "$proof/keys-ab"
     gpg_quiet --quick-set-expire "$key_b" 3y
+    gpg_quiet --quick-set-expire "$key_b" 3y '*'
     export_keyring "$key_b" "$proof/keys-b"
     gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
@@ -577,11 +580,12 @@ prepare_proof() {
 }
 
 # refused ARGUMENTS TEXT: release.sh --check ARGUMENTS refuses, in one line
-# on standard error that says TEXT. The check stops before anything is built
+# on standard error that says TEXT, with the timestamp options that this
+# release was given ($stamping). The check stops before anything is built
 # or locked, so that a refusal that does not come fails at once.
 refused() {
     # shellcheck disable=SC2086 # the options and their values, one word each
-    if sh scripts/release.sh --check $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+    if sh scripts/release.sh --check $stamping $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
         echo "release.sh $1 does not refuse." >&2
         return 1
     fi
@@ -592,20 +596,37 @@ refused() {
     }
 }
 
+# taken ARGUMENTS WHAT: release.sh --check ARGUMENTS takes WHAT.
+taken() {
+    # shellcheck disable=SC2086 # the options and their values, one word each
+    sh scripts/release.sh --check $stamping $1 >"$proof/refusal.out" 2>&1 || {
+        echo "release.sh refuses $2:" >&2
+        cat "$proof/refusal.out" >&2
+        exit 1
+    }
+}
+
 # try_refusals: the release command refuses, in one line, a key too weak for
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, and
 # a commit tagged with another version, and a named code-signing
-# certificate with no timestamp server; takes a key that expires soon
-# when its successor is named; and leaves build/dist as it was.
+# certificate with no timestamp server, and in the releaser's own gpg home
+# a key that is not there; takes a key that expires soon when its successor
+# is named, and a key with a signing subkey, its primary key exported or
+# not; each as this release was run, with its keys and timestamp options;
+# and leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
-    ours_key=$key
-    if [ -z "$ours_key" ]; then
-        ours_key=$proof/release.key
-        gpg_quiet --export-secret-keys "$release_key" >"$ours_key"
+    if [ -n "$own_home" ]; then
+        our_key="--key-id $release_key"
+        refused "--key-id 0123456789ABCDEF0123456789ABCDEF01234567" "holds no one secret key"
+    elif [ -n "$key" ]; then
+        our_key="--key $key"
+    else
+        our_key="--key $proof/release.key"
+        gpg_quiet --export-secret-keys "$release_key" >"$proof/release.key"
     fi
     rsa2048=$(make_key "weak: RSA 2048" rsa2048)
     sha1=$(make_key "weak: SHA-1 self-signature" ed25519 2y --cert-digest-algo SHA1)
@@ -617,32 +638,36 @@ try_refusals() {
     refused "--key $proof/sha1.key" "too weak"
     refused "--key $proof/no-such.key" "cannot be read"
     refused "--key $proof/soon.key" "expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
-    refused "--key $ours_key --next-key $proof/soon.key" \
+    refused "--key $proof/b.key --next-key $proof/soon.key" \
         "The next release key in $proof/soon.key expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
-    refused "--key $ours_key --previous $proof/foreign-key" "not a repository of ours"
+    refused "$our_key --previous $proof/foreign-key" "not a repository of ours"
     # A repository of ours, as (a) of the change of key is in a rebuild too,
     # with one byte of a .deb changed since it was signed.
     cp -r "$proof/rotation-a" "$proof/changed-deb"
     altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
-    refused "--key $ours_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
+    refused "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
-    refused "--key $ours_key --url http://127.0.0.1:8799/" "below a site's root"
+    refused "$our_key --url http://127.0.0.1:8799/" "below a site's root"
     # A tag of another version, in a clone of the commit.
     git clone --quiet "$PWD" "$proof/tagged"
     git -C "$proof/tagged" tag "v$version.1"
-    (cd "$proof/tagged" && refused "--key $ours_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
+    (cd "$proof/tagged" && refused "$our_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
     # A named certificate, with no word on timestamps.
     (
+        unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY
         export BITFACTS_SIGNING_CERT=/dev/null BITFACTS_SIGNING_KEY=/dev/null
-        refused "--key $ours_key" "no timestamp server: name one with --timestamp-url"
+        stamping=
+        refused "$our_key" "no timestamp server: name one with --timestamp-url"
     )
-    sh scripts/release.sh --check --key "$proof/soon.key" --next-key "$proof/b.key" >"$proof/refusal.out" 2>&1 || {
-        echo "release.sh refuses a key that expires within a year with a successor named:" >&2
-        cat "$proof/refusal.out" >&2
-        exit 1
-    }
+    taken "--key $proof/soon.key --next-key $proof/b.key" "a key that expires within a year with a successor named"
+    # B, as releasers hold their keys: a primary key that certifies alone,
+    # exported with its signing subkey, and that subkey alone ("sec#").
+    gpg_quiet --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
+    taken "--key $proof/b.key" "a key with a signing subkey"
+    taken "--key $proof/b-subkey.key" "a signing subkey without its primary key"
+
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server; it takes a key that expires soon when its successor is named."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
 }

@@ -4,8 +4,8 @@
 
 # Makes a release of the last commit and proves it where users install it.
 #
-#   scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR]
-#                      [--url URL] [--timestamp-url URL | --no-timestamp]
+#   scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]
+#                      [--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp]
 #                      [--no-tests] [BUILDINFO]
 #
 # In a fresh minimal Debian 12 root, it makes the source archive of the
@@ -36,7 +36,13 @@
 # named, a throwaway key made for the run. --next-key (or
 # BITFACTS_RELEASE_NEXT_KEY, with BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE)
 # names the key that is to succeed it: the release is signed with both, and
-# the keyring package carries both. DIR is a copy of the repository of the
+# the keyring package carries both. Or the keys are in the releaser's own
+# gpg home (GNUPGHOME, or ~/.gnupg), named by fingerprint with --key-id and
+# --next-key-id (BITFACTS_RELEASE_KEY_ID, _NEXT_KEY_ID), and sign through its
+# agent, on a smartcard or with its pinentry, or with the passphrase that
+# BITFACTS_RELEASE_KEY_PASSPHRASE_FILE gives for both; nothing in that home
+# changes. A key may have its primary key, or only its signing subkey (the
+# "sec#" form); what signs is the signing subkey. DIR is a copy of the repository of the
 # previous release, whose .debs the new one keeps; URL is where the
 # repository is published, for bitfacts-apt-source, and the other files
 # beside it, for the manifests of winget and Scoop in winget/ and
@@ -44,8 +50,12 @@
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
-# BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name; with none
-# named, with a throwaway one made for the run. BITFACTS_SIGNING_CA may name
+# BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name, or with
+# the key in a PKCS#11 token that BITFACTS_SIGNING_PKCS11_MODULE and
+# BITFACTS_SIGNING_PKCS11_KEY name, with the PIN in the first line of
+# BITFACTS_SIGNING_PIN_FILE and the chain from BITFACTS_SIGNING_CERT or the
+# token; with none named, with a throwaway one made for the run. The token
+# stays where it is: p11-kit serves it to the build's root through a socket. BITFACTS_SIGNING_CA may name
 # the certificates that the tests check the signature against, when they
 # are not the system's. The installer is signed with it too. Their
 # signatures are published beside the .zip and the installer.
@@ -59,8 +69,8 @@
 set -eu
 
 usage() {
-    echo "usage: scripts/release.sh [--check] [--key FILE] [--next-key FILE] [--previous DIR] [--url URL]" \
-        "[--timestamp-url URL | --no-timestamp] [--no-tests] [BUILDINFO]" >&2
+    echo "usage: scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]" \
+        "[--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp] [--no-tests] [BUILDINFO]" >&2
     exit 2
 }
 
@@ -76,19 +86,23 @@ key=$(absolute "${BITFACTS_RELEASE_KEY:-}")
 passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
 next_key_file=$(absolute "${BITFACTS_RELEASE_NEXT_KEY:-}")
 next_passphrase=$(absolute "${BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE:-}")
+key_id=${BITFACTS_RELEASE_KEY_ID:-} next_key_id=${BITFACTS_RELEASE_NEXT_KEY_ID:-}
 previous='' url=https://bitfacts.example/apt check_only=
 timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp= no_tests=
 while [ $# -gt 0 ]; do
     case $1 in
-    --key | --next-key | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
+    --key | --next-key | --key-id | --next-key-id | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
     esac
     case $1 in
     --check) check_only=yes && shift && continue ;;
     --no-timestamp) no_timestamp=yes && shift && continue ;;
     --no-tests) no_tests=yes && shift && continue ;;
     --timestamp-url) timestamp_url=$2 ;;
-    --key) key=$(absolute "$2") ;;
-    --next-key) next_key_file=$(absolute "$2") ;;
+    # A key named on the command line stands for the one that the environment names.
+    --key) key=$(absolute "$2") key_id= ;;
+    --next-key) next_key_file=$(absolute "$2") next_key_id= ;;
+    --key-id) key_id=$2 key= ;;
+    --next-key-id) next_key_id=$2 next_key_file= ;;
     --previous) previous=$(absolute "$2") ;;
     --url) url=$2 ;;
     -*) usage ;;
@@ -98,13 +112,28 @@ while [ $# -gt 0 ]; do
 done
 [ $# -le 1 ] || usage
 [ -z "$timestamp_url" ] || [ -z "$no_timestamp" ] || usage
+# Two keys sign at once in one gpg home: a file's, or the releaser's own.
+if [ -n "$key$next_key_file" ] && [ -n "$key_id$next_key_id" ]; then
+    echo "The release key and its successor are both files (--key, --next-key) or both in your gpg home (--key-id, --next-key-id), not one of each." >&2
+    exit 2
+fi
+if [ -n "$key_id" ] && [ -n "$next_passphrase" ]; then
+    echo "With --key-id, your gpg agent asks for each key's passphrase, or BITFACTS_RELEASE_KEY_PASSPHRASE_FILE gives one for both: BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE is for --next-key." >&2
+    exit 2
+fi
+[ -z "$next_key_id" ] || [ -n "$key_id" ] ||
+    { echo "--next-key-id names the successor of the release key: name that key too, with --key-id." >&2; exit 2; }
 # A signature by a real certificate outlives it only with a timestamp. A
 # rebuild attaches the published signatures, timestamps and all.
 [ -z "$timestamp_url" ] || printf '%s\n' "$timestamp_url" | grep -qxE "https?://[^[:space:]';]+(;https?://[^[:space:]';]+)*" || {
     echo "--timestamp-url names no http or https address, or list of them separated by \";\": \"$timestamp_url\"." >&2
     exit 2
 }
-if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}" ] &&
+# The timestamp options as given, for the proof's runs of this command.
+stamping=
+[ -z "$timestamp_url" ] || stamping="--timestamp-url $timestamp_url"
+[ -z "$no_timestamp" ] || stamping=--no-timestamp
+if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] &&
     [ -z "$timestamp_url$no_timestamp" ]; then
     echo "A code-signing certificate is named, but no timestamp server: name one with --timestamp-url (or BITFACTS_TIMESTAMP_URL), or sign without, so that the signatures end with the certificate, with --no-timestamp." >&2
     exit 2
@@ -157,6 +186,7 @@ cleanup() {
     stop_serving
     close_release_key
     [ -z "$proof" ] || rm -rf "$proof"
+    stop_serving_token
     # The roots' shared cache keeps no .deb of ours: the next proof
     # downloads its own.
     rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb
@@ -177,13 +207,61 @@ check_tags() {
     [ -n "$tags" ] || echo "The commit has no version tag: tag it v$2 (git tag -a v$2) before you publish the release."
 }
 
+# token_of KEY: the URI of the token that the PKCS#11 URI KEY names a key in.
+token_of() {
+    printf '%s\n' "$1" | sed 's/?.*//; s/^pkcs11://' | tr ';' '\n' |
+        grep -E '^(token|manufacturer|serial|model)=' | paste -sd';' | sed 's/^/pkcs11:/'
+}
+
+# check_token: the code-signing key in a token, if one is named, can sign,
+# as the build will check it before it signs: here, before anything is built.
+check_token() {
+    [ -n "${BITFACTS_SIGNING_PKCS11_MODULE:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] || return 0
+    [ -n "${BITFACTS_SIGNING_PKCS11_MODULE:-}" ] && [ -n "${BITFACTS_SIGNING_PKCS11_KEY:-}" ] || {
+        echo "A key in a PKCS#11 token needs both BITFACTS_SIGNING_PKCS11_MODULE and BITFACTS_SIGNING_PKCS11_KEY." >&2
+        return 1
+    }
+    sh packaging/signing/check-token.sh p11tool openssl "$BITFACTS_SIGNING_PKCS11_MODULE" \
+        "$BITFACTS_SIGNING_PKCS11_KEY" "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_CERT:-}" \
+        "$key_home/token-chain.pem"
+}
+
+# serve_token DIR: p11-kit serves the token of the code-signing key, through
+# this machine's module, at DIR/socket, in the root: its key stays where it
+# is, and the root's p11-kit client module signs with it.
+serve_token() {
+    token_socket=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-token.XXXXXX")
+    p11-kit server -f --provider "$BITFACTS_SIGNING_PKCS11_MODULE" -n "$token_socket/socket" \
+        "$(token_of "$BITFACTS_SIGNING_PKCS11_KEY")" >"$token_socket/server.log" 2>&1 9>&- &
+    token_server=$!
+    for attempt in $(seq 100); do
+        [ ! -S "$token_socket/socket" ] || break
+        kill -0 "$token_server" 2>/dev/null && [ "$attempt" -lt 100 ] || {
+            echo "p11-kit cannot serve the token of $BITFACTS_SIGNING_PKCS11_KEY: $(tail -n 1 "$token_socket/server.log")" >&2
+            return 1
+        }
+        sleep 0.2
+    done
+    mkdir -p "$1"
+    mount --bind "$token_socket" "$1"
+    token_mount=$1
+}
+
+# stop_serving_token: once the release is built and signed.
+stop_serving_token() {
+    [ -z "${token_mount:-}" ] || umount "$token_mount" 2>/dev/null || true
+    [ -z "${token_server:-}" ] || { kill "$token_server" 2>/dev/null || true; wait "$token_server" 2>/dev/null || true; }
+    [ -z "${token_socket:-}" ] || rm -rf "$token_socket"
+    token_mount= token_server= token_socket=
+}
+
 # signing: names in the root what impar.exe is signed with, mounted there
-# read-only so that the key is never copied, or the published signature to
-# attach; and prints the environment that names it. That stays out of the
-# .buildinfo: it changes no bit but the signature's.
+# read-only so that the key is never copied, or served from its token, or
+# the published signature to attach; and prints the environment that names
+# it. That stays out of the .buildinfo: it changes no bit but the signature's.
 signing() {
     mkdir -p "$root/run/signing"
-    names="CERT KEY PKCS12 PASSWORD_FILE CA"
+    names="CERT KEY PKCS12 PASSWORD_FILE PIN_FILE CA"
     if [ -n "$published" ] && ls "$published"/*-impar.exe.p7s >/dev/null 2>&1; then
         # The installer's is found beside impar.exe's.
         cp "$published"/*.p7s "$root/run/signing/"
@@ -202,6 +280,11 @@ signing() {
         mount --bind -o ro "$file" "$root/run/signing/$name"
         echo "BITFACTS_SIGNING_$name=/run/signing/$name"
     done
+    [ -z "$published" ] && [ -n "${BITFACTS_SIGNING_PKCS11_KEY:-}" ] || return 0
+    serve_token "$root/run/signing/p11-kit" || return 1
+    echo "BITFACTS_SIGNING_PKCS11_MODULE=/usr/lib/x86_64-linux-gnu/pkcs11/p11-kit-client.so"
+    echo "BITFACTS_SIGNING_PKCS11_KEY='$BITFACTS_SIGNING_PKCS11_KEY'"
+    echo "P11_KIT_SERVER_ADDRESS=unix:path=/run/signing/p11-kit/socket"
 }
 
 # timestamping: prints the environment that names the timestamp servers in
@@ -310,10 +393,11 @@ build_release() {
     signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
     stamped_with=$(tr '\n' ' ' <"$root/run/timestamping.env")
     case "$signed_with" in
-    BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=*) ;;
+    BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=* | \
+        *BITFACTS_SIGNING_PKCS11_KEY=*) ;;
     *)
         signed_with=
-        echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, or _PKCS12): impar.exe is signed with a throwaway one, made for this run."
+        echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, _PKCS12, or _PKCS11_MODULE and _PKCS11_KEY): impar.exe is signed with a throwaway one, made for this run."
         ;;
     esac
     if [ -n "$no_tests" ]; then
@@ -406,12 +490,23 @@ sign_sums() {
 }
 
 # no_keys: no private key reaches the release, the ones it was signed with
-# least of all, and the keyring holds the public key alone.
+# least of all, nor the token's PIN or a release key's passphrase: not in
+# build/dist, the release's logs, or the build root's sources, builds and
+# home; and the keyring holds the public key alone.
 no_keys() {
+    local secret
     certificate_key=$windows/throwaway-certificate/key.pem
     [ -e "$certificate_key" ] || certificate_key=${BITFACTS_SIGNING_KEY:-}
-    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$dist" >&2 ||
-        { echo "build/dist holds a private key, as above." >&2; exit 1; }
+    set --
+    for secret in "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_PASSWORD_FILE:-}" "$passphrase" "$next_passphrase"; do
+        [ -z "$secret" ] || set -- "$@" --secret "$secret"
+    done
+    # The throwaway certificate and authority keep their keys in the build
+    # tree, to die with it.
+    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" \
+        --skip "$windows/throwaway-certificate" --skip "$windows/throwaway-timestamp-authority" \
+        "$dist" build/*.log "$root$build_path" "$root/root" "$root/tmp" >&2 ||
+        { echo "The release or its root holds a private key or a secret, as above." >&2; exit 1; }
     ! gpg_quiet --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
         { echo "The keyring in build/dist holds a secret key." >&2; exit 1; }
 }
@@ -425,7 +520,13 @@ if [ -n "$(git status --porcelain)" ]; then
     exit 1
 fi
 install_missing build bare release || exit 1
-open_release_key "$key" "$passphrase" "$next_key_file" "$next_passphrase" || exit 1
+if [ -n "$key_id" ]; then
+    open_own_release_key "$key_id" "$passphrase" "$next_key_id" || exit 1
+else
+    open_release_key "$key" "$passphrase" "$next_key_file" "$next_passphrase" || exit 1
+fi
+# A rebuild attaches the published signatures: it needs no key.
+[ $# -gt 0 ] || check_token || exit 1
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
@@ -470,6 +571,7 @@ if [ -n "$published" ]; then
 fi
 
 build_release
+stop_serving_token
 collect
 # The keyring package carries the keys as they are now; a rebuild's, the
 # released keyring as it was published.

@@ -45,6 +45,8 @@ packages_of() {
         # p11tool checks it.
         release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin ;;
         repository) echo apt-utils xz-utils ;;
+        # A throwaway PKCS#11 token, as CI makes one for its release.
+        throwaway-token) echo softhsm2 gnutls-bin ;;
         *) echo "setup.sh: no such group of packages: $group" >&2 ;;
         esac
     done

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 
 # key-scan.sh finds a private key in each form that the project makes or
-# accepts, alone in a folder, and nothing in the public halves: keys made
+# accepts, alone in a folder, and a PIN in a log, and nothing in the public
+# halves or in a log without it: keys made
 # here, in the build tree, and gone with the test. An OpenPGP form that gpg
 # reads no secret key in was not made, whatever gpg's exit status said; a
 # form that the scan misses is shown as file(1) reads it.
@@ -92,4 +93,13 @@ for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpg
     esac
     rm -r "$dir/scan"
 done
+# A PIN or a passphrase, in a log among other words, and no other text.
+head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/pin"
+mkdir "$dir/scan"
+printf 'signing with %s, as asked\n' "$(cat "$dir/pin")" >"$dir/scan/log"
+! sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
+    { echo "A PIN in a log is not found."; status=1; }
+echo 'signing, as asked' >"$dir/scan/log"
+sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
+    { echo "A log without the PIN is taken for one that holds it."; status=1; }
 exit "$status"
