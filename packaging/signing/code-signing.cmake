@@ -135,7 +135,6 @@ set(published "@CODE_SIGNING_PUBLISHED@")
 set(ca "@CODE_SIGNING_CA@")
 set(timestamp_servers "@CODE_SIGNING_TIMESTAMP_URL@")
 set(timestamp_authority "@timestamp_authority@")
-set(stamped @stamped@)
 set(serve_timestamps sh "@CMAKE_CURRENT_LIST_DIR@/with-timestamp-authority.sh")
 set(python3 "@DEBIAN_PYTHON3@")
 # A key in a token: what checks it, and the chain that the check leaves.
