@@ -83,13 +83,20 @@ move_to_packages="$first_install && rm /etc/apt/keyrings/bitfacts-archive-keyrin
 # And the one that checks what a retired key signed.
 check_retired='gpgv --keyring /usr/share/keyrings/bitfacts-archive-keyring\.gpg --keyring /usr/share/keyrings/bitfacts-archive-removed-keys\.gpg SHA256SUMS\.sig SHA256SUMS'
 
+# readme_command PATTERN: the README's command line that the extended
+# regular expression PATTERN matches whole.
+readme_command() {
+    sed -n 's/^    //p' README.md | grep -xE "$1" | head -n 1 | grep . ||
+        { echo "The README gives no command that $1 matches." >&2; return 1; }
+}
+
 # add_source PATTERN DIR VERSION: runs in DIR, in the root, the README's
-# command line that the extended regular expression PATTERN matches whole,
-# on the packages of VERSION there. It must not fail, ask or warn.
+# command line that PATTERN matches, on the packages of VERSION there. It
+# must not fail, ask or warn.
 add_source() {
     local command
-    command=$(sed -n 's/^    //p' README.md | grep -xE "$1" | head -n 1 | sed "s/_${version}_/_$3_/g")
-    [ -n "$command" ] || { echo "The README gives no command that $1 matches." >&2; return 1; }
+    command=$(readme_command "$1") || return 1
+    command=$(printf '%s\n' "$command" | sed "s/_${version}_/_$3_/g")
     in_root root "$2" "{ $command; } </dev/null >/tmp/apt.out 2>&1" ||
         { echo "The README's \"$command\" fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
     ! grep -E "$amiss|Configuration file" "$root/tmp/apt.out" >&2 ||
@@ -164,17 +171,41 @@ check_published() {
     done
 }
 
-# check_sums: gpgv and sqv take the signature of SHA256SUMS and refuse it for
-# a copy with one byte changed, and sha256sum checks the files.
+# check_sums: a user downloads the release with the README's commands, from
+# the address its Download section names (here, the proof's server), and
+# gets what it published; gpgv and sqv, run as the README runs them, take the
+# signature of SHA256SUMS and refuse it for a copy with one byte changed;
+# sha256sum checks the files; and gpg shows the keys whose fingerprints the
+# announcement gives.
 check_sums() {
+    local site download verifier command
+    site=$(readme_command 'site=.*') || return 1
+    download=$(readme_command 'wget .*') || return 1
+    mkdir -p "$root/tmp/download"
+    in_root root /tmp/download "site=http://127.0.0.1:$port/site && $download >/tmp/wget.out 2>&1" || {
+        echo "The README's download, from the proof's server in place of ${site#site=}, fails on $release:" >&2
+        cat "$root/tmp/wget.out" >&2
+        return 1
+    }
+    for file in "$root/tmp/download/"*; do
+        cmp -s "$file" "$dist/${file##*/}" || { echo "The README's download gives another ${file##*/}." >&2; return 1; }
+    done
     in_root root /tmp/dist "sed '1s/^./X/' SHA256SUMS >/tmp/SHA256SUMS.altered" || return 1
     for verifier in gpgv sqv; do
-        in_root root /tmp/dist "$verifier --keyring ./bitfacts-archive-keyring.gpg SHA256SUMS.sig SHA256SUMS" \
-            >/dev/null 2>&1 || { echo "$verifier refuses the signature of SHA256SUMS on $release." >&2; return 1; }
-        ! in_root root /tmp/dist "$verifier --keyring ./bitfacts-archive-keyring.gpg SHA256SUMS.sig /tmp/SHA256SUMS.altered" \
-            >/dev/null 2>&1 || { echo "$verifier takes the signature of SHA256SUMS for an altered copy on $release." >&2; return 1; }
+        command=$(readme_command "$verifier --keyring .* SHA256SUMS\.sig SHA256SUMS") || return 1
+        in_root root /tmp/download "$command" >/dev/null 2>&1 ||
+            { echo "The README's \"$command\" refuses the signature of SHA256SUMS on $release." >&2; return 1; }
+        ! in_root root /tmp/download "${command% SHA256SUMS} /tmp/SHA256SUMS.altered" >/dev/null 2>&1 ||
+            { echo "The README's \"$command\" takes the signature of SHA256SUMS for an altered copy on $release." >&2; return 1; }
     done
+    command=$(readme_command 'sha256sum --ignore-missing -c SHA256SUMS') || return 1
+    in_root root /tmp/download "$command" >/dev/null || return 1
     in_root root /tmp/dist "sha256sum --quiet -c SHA256SUMS" || return 1
+    command=$(readme_command 'gpg --show-keys bitfacts-archive-keyring\.gpg') || return 1
+    for fingerprint in $(fingerprints "$dist/bitfacts-archive-keyring.gpg"); do
+        in_root root /tmp/download "$command" 2>/dev/null | tr -d ' ' | grep -qx "$fingerprint" ||
+            { echo "The README's \"$command\" does not show the release key $fingerprint on $release." >&2; return 1; }
+    done
 }
 
 # refuse CASE MESSAGE: apt refuses to install from the altered copy CASE,
@@ -264,14 +295,14 @@ needs_keyring() {
 
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,osslsigncode,openssl,unzip,ca-certificates
+    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     cp -r "$dist/." "$root/tmp/dist/"
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
     cp "$proof/impar.exe.unsigned" "$proof/code-signing-ca.pem" "$root/tmp/"
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
     check_sums
-    echo "On $release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered."
+    echo "On $release, the README's commands download the release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered, and gpg shows the release keys."
     attach_signature
     needs_keyring
     add_source "$first_install" /tmp/dist "$version"
@@ -531,6 +562,8 @@ prepare_proof() {
         cp "${BITFACTS_SIGNING_CA:-/etc/ssl/certs/ca-certificates.crt}" "$proof/code-signing-ca.pem"
     fi
     cp -r "$dist/apt" "$proof/release"
+    # All that the release publishes, where the README's download finds it.
+    cp -r "$dist" "$proof/site"
     earlier=
     if [ -n "$previous" ]; then
         earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \
@@ -610,8 +643,8 @@ taken() {
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
-# users do not trust the release key, an address at a site's root, and
-# a commit tagged with another version, and a named code-signing
+# users do not trust the release key, an address at a site's root, one
+# that is not the README's, a commit tagged with another version, and a named code-signing
 # certificate with no timestamp server, and in the releaser's own gpg home
 # a key that is not there; takes a key that expires soon when its successor
 # is named, and a key with a signing subkey, its primary key exported or
@@ -649,6 +682,7 @@ try_refusals() {
     refused "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
     refused "$our_key --url http://127.0.0.1:8799/" "below a site's root"
+    refused "$our_key --url https://elsewhere.example/apt" "README.md tells users to download from"
     # A tag of another version, in a clone of the commit.
     git clone --quiet "$PWD" "$proof/tagged"
     git -C "$proof/tagged" tag "v$version.1"
@@ -669,5 +703,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
 }

@@ -44,9 +44,18 @@ set_project_version() {
     [ "$(version_of CMakeLists.txt)" = "$1" ] || refuse "CMakeLists.txt's project() could not be set to $1."
 }
 
-# release_unreleased VERSION DATE
+# release_unreleased VERSION DATE: [Unreleased]'s entry becomes VERSION's,
+# with a link to its source archive, where the README says releases are,
+# above the links of the versions before it.
 release_unreleased() {
+    local link
     sed -i "s/^## \[Unreleased\]\$/## [Unreleased]\n\n## [$1] - $2/" CHANGELOG.md
+    link="[$1]: $(sed -n 's/^    site=//p' README.md)/bitfacts-$1.tar.gz"
+    if grep -q '^\[[0-9][^]]*\]: ' CHANGELOG.md; then
+        sed -i "0,/^\[[0-9][^]]*\]: /s||$link\n&|" CHANGELOG.md
+    else
+        echo "$link" >>CHANGELOG.md
+    fi
 }
 
 # rename_packages VERSION CURRENT: the package names in the other tracked files.

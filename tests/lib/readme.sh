@@ -5,7 +5,8 @@
 # Runs the README's commands for the packages, as a user copies them, on the
 # packages of this build: a package the README names under another name, or
 # a command of it that fails on the package, fails the test. apt-get only
-# simulates the install, and tar unpacks into a folder of its own.
+# simulates the install, and tar unpacks into a folder of its own, which the
+# README's removal must empty of files.
 #
 # usage: readme.sh README DIR PACKAGE...
 #   DIR holds the packages, each with its .sha256 file
@@ -58,6 +59,16 @@ for package in "$@"; do
         for program in bin/ones_tally bin/impar; do
             [ -x "$work/$program" ] || fail "$program is not where the README unpacks $package."
         done
+        # And its removal takes every file away.
+        line=$(readme_lines "tar -tzf $package ")
+        if [ -z "$line" ]; then
+            fail "The README gives no command that removes what $package unpacked."
+        elif ! sh -c "$(printf '%s\n' "$line" | sed "s|/usr/local/|$work/|")" >"$work/out" 2>&1 ||
+            [ -n "$(find "$work" -type f ! -name out)" ]; then
+            cat "$work/out"
+            find "$work" -type f ! -name out
+            fail "The README's \"$line\" leaves files of $package."
+        fi
         ;;
     esac
 done
