@@ -87,6 +87,9 @@ passphrase=$(absolute "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}")
 next_key_file=$(absolute "${BITFACTS_RELEASE_NEXT_KEY:-}")
 next_passphrase=$(absolute "${BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE:-}")
 key_id=${BITFACTS_RELEASE_KEY_ID:-} next_key_id=${BITFACTS_RELEASE_NEXT_KEY_ID:-}
+# As the proof runs this command again, from other folders.
+[ -z "$passphrase" ] || export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$passphrase"
+[ -z "$next_passphrase" ] || export BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE="$next_passphrase"
 previous='' url=https://bitfacts.example/apt check_only=
 timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp= no_tests=
 while [ $# -gt 0 ]; do
