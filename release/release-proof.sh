@@ -90,14 +90,18 @@ readme_command() {
         { echo "The README gives no command that $1 matches." >&2; return 1; }
 }
 
-# add_source PATTERN DIR VERSION: runs in DIR, in the root, the README's
-# command line that PATTERN matches, on the packages of VERSION there. It
-# must not fail, ask or warn.
-add_source() {
-    local command
+# run_readme PATTERN DIR VERSION [ANSWER]: runs in DIR, in the root, the
+# README's command line that PATTERN matches, on the packages of VERSION
+# there. It must not fail or warn, nor ask, unless it is a command that asks
+# as it should (apt-get purge, before it removes): then ANSWER answers it.
+run_readme() {
+    local command input='</dev/null'
     command=$(readme_command "$1") || return 1
     command=$(printf '%s\n' "$command" | sed "s/_${version}_/_$3_/g")
-    in_root root "$2" "{ $command; } </dev/null >/tmp/apt.out 2>&1" ||
+    [ -z "${4:-}" ] || input="<<EOF
+$4
+EOF"
+    in_root root "$2" "{ $command; } >/tmp/apt.out 2>&1 $input" ||
         { echo "The README's \"$command\" fails on $release:" >&2; cat "$root/tmp/apt.out" >&2; return 1; }
     ! grep -E "$amiss|Configuration file" "$root/tmp/apt.out" >&2 ||
         { echo "The README's \"$command\" is not silent on $release." >&2; return 1; }
@@ -305,7 +309,7 @@ try_release() {
     echo "On $release, the README's commands download the release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered, and gpg shows the release keys."
     attach_signature
     needs_keyring
-    add_source "$first_install" /tmp/dist "$version"
+    run_readme "$first_install" /tmp/dist "$version"
     # The keys that the release was signed with, as their files name them; a
     # rebuild's, those of the keyring that the release published.
     # shellcheck disable=SC2046,SC2086 # one word a key
@@ -322,7 +326,7 @@ try_release() {
     echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
     use_repository release
     update
-    apt_get install -y --no-install-recommends bitfacts
+    run_readme 'apt-get update && apt-get install bitfacts' /tmp "$version"
     installed "$version"
     run_programs
     # The tags go to standard output; standard error has lintian's word on
@@ -340,7 +344,11 @@ try_release() {
     installed "$version"
     run_programs
     echo "On $release, apt upgrades bitfacts $earlier to $version."
-    apt_get purge -y bitfacts bitfacts-apt-source bitfacts-archive-keyring
+    run_readme 'apt-get purge bitfacts bitfacts-apt-source bitfacts-archive-keyring' /tmp "$version" y
+    for package in bitfacts bitfacts-apt-source bitfacts-archive-keyring; do
+        ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' $package 2>/dev/null | grep -q '^[ih]'" ||
+            { echo "The README's removal leaves $package on $release." >&2; return 1; }
+    done
     # They move what the server publishes at the address that the proof's
     # source packages name: one client at a time.
     (
@@ -431,7 +439,7 @@ try_hand_copied() {
     update
     apt_get install -y --no-install-recommends bitfacts
     installed "$(rotation_version 1)"
-    add_source "$move_to_packages" /tmp/rotation "$(rotation_version 1)"
+    run_readme "$move_to_packages" /tmp/rotation "$(rotation_version 1)"
     [ ! -e "$root/etc/apt/keyrings/bitfacts-archive-keyring.gpg" ] ||
         { echo "The README's move to the packages leaves the key copied by hand on $release." >&2; return 1; }
     update
@@ -444,7 +452,7 @@ try_hand_copied() {
 # and (c) with apt-get update and upgrade alone, and refuses (d).
 try_key_change() {
     publish a
-    add_source "$first_install" /tmp/rotation "$(rotation_version 1)"
+    run_readme "$first_install" /tmp/rotation "$(rotation_version 1)"
     update
     apt_get install -y --no-install-recommends bitfacts
     installed "$(rotation_version 1)"
@@ -466,7 +474,7 @@ try_key_change() {
     [ "$(fingerprints "$root/usr/share/keyrings/bitfacts-archive-removed-keys.gpg")" = "$key_a" ] ||
         { echo "The retired keys on $release are not key A alone." >&2; return 1; }
     cp "$proof/release-a/SHA256SUMS" "$proof/release-a/SHA256SUMS.sig" "$root/tmp/"
-    add_source "$check_retired" /tmp "$version"
+    run_readme "$check_retired" /tmp "$version"
     publish a
     in_root root /tmp "apt-get update >/tmp/apt.out 2>&1" || true
     grep -qE 'NO_PUBKEY|Missing key' "$root/tmp/apt.out" ||

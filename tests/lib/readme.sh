@@ -59,6 +59,13 @@ for package in "$@"; do
         for program in bin/ones_tally bin/impar; do
             [ -x "$work/$program" ] || fail "$program is not where the README unpacks $package."
         done
+        # The programs say what the README's example shows.
+        for program in ones_tally impar; do
+            shown=$(awk -v command="    \$ $program; echo" '$0 == command { shown = 1; next }
+                shown && /^    / && !/^    \$ / { print substr($0, 5); next } { shown = 0 }' "$readme")
+            [ -n "$shown" ] && [ "$("$work/bin/$program"; echo)" = "$shown" ] ||
+                fail "$program does not write what the README's example shows: \"$shown\"."
+        done
         # And its removal takes every file away.
         line=$(readme_lines "tar -tzf $package ")
         if [ -z "$line" ]; then
