@@ -17,7 +17,8 @@
 # scripts/setup.sh lists, and builds and packages the release and windows
 # builds without running a test: for proving the release steps on a commit
 # whose suites have run on Debian 12 already, never for a release that
-# users are to take. It collects in build/dist/:
+# users are to take. It collects in a folder of its own, which takes the
+# place of build/dist/ once all has passed (what was there is moved aside):
 # the source archive; the .tar.gz, the .deb, the .zip and the Windows
 # installer (.msi), each with its checksum file and its SBOM; the packages that add the repository to apt,
 # bitfacts-archive-keyring and bitfacts-apt-source; a .buildinfo that
@@ -142,14 +143,14 @@ if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}$
     exit 2
 fi
 
-# Read first: they may be in build/dist, which is emptied, and named from
-# another folder.
+# Read first: they may be named from another folder. A copy of this run's
+# own, removed when it ends.
 published=
 if [ $# -gt 0 ]; then
     earlier_buildinfo=$(cat "$1")
-    published=$(cd "$(dirname "$0")/.." && pwd)/build/published
-    rm -rf "$published.new"
-    mkdir -p "$published.new"
+    mkdir -p "$(dirname "$0")/../build"
+    published=$(mktemp -d "$(cd "$(dirname "$0")/.." && pwd)/build/published.XXXXXX")
+    mkdir "$published.new"
     for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
         "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
@@ -197,6 +198,9 @@ cleanup() {
     stop_serving
     close_release_key
     [ -z "$proof" ] || rm -rf "$proof"
+    # A release that did not pass, and a rebuild's copy of what was published.
+    [ -z "${made_dist:-}" ] || rm -rf "$made_dist"
+    [ -z "$published" ] || rm -rf "$published" "$published.new"
     stop_serving_token
     # The roots' shared cache keeps no .deb of ours: the next proof
     # downloads its own.
@@ -573,9 +577,13 @@ else
     # Git makes the source archive; the test command installs the rest.
     include=git
 fi
-rm -rf "$dist" build/published
-mkdir -p "$dist"
+# The release is made in a folder of its own, and put in place of build/dist
+# once all has passed: a previous repository there is read as it was.
+mkdir -p build
+dist=$(mktemp -d build/dist.new.XXXXXX)
+made_dist=$dist
 if [ -n "$published" ]; then
+    rmdir "$published"
     mv "$published.new" "$published"
     ours=$(trusted_keyring "$published")
     previous=$published/apt
@@ -650,5 +658,13 @@ done
 proving=
 [ -z "$failed" ] || { echo "The proof failed:$failed." >&2; exit 1; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
+# What build/dist held is moved aside, not removed.
+if [ -e build/dist ]; then
+    aside=build/dist.before.$(date -u +%Y%m%dT%H%M%SZ)
+    mv build/dist "$aside"
+    echo "What build/dist held before this release is now in $aside."
+fi
+mv "$dist" build/dist
+dist=build/dist made_dist=
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'
