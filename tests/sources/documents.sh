@@ -4,7 +4,7 @@
 
 # The documents stay true to what they name: each option that README.md,
 # RELEASING.md or CONTRIBUTING.md gives scripts/release.sh is one that its
-# usage lists, each file of ours that they name is there, and each setting
+# usage lists, and the other commands are given none, each file of ours that they name is there, and each setting
 # that they name (BITFACTS_..., CODE_SIGNING_...) is read by the build or a
 # script. So a renamed option, file or setting fails, until its reader's
 # document says the new name.
@@ -27,6 +27,11 @@ problems=$(for document in $documents; do
         while read -r option; do
             printf '%s\n' "$usage" | grep -qE -- "(\[| )$option( |\]|$)" ||
                 echo "$document gives scripts/release.sh $option, which its usage does not list."
+        done
+    # The other commands take no option.
+    grep -oE 'scripts/[a-z-]+\.sh( [^`]*)?' "$document" | grep -v '^scripts/release\.sh' |
+        grep -E -- ' --?[a-z]' | sort -u | while read -r use; do
+            echo "$document gives \"$use\", but ${use%% *} takes no option."
         done
     # Files and folders of ours, as the documents name them.
     grep -oE '`(scripts|release|packaging|tests|cmake|man|bits|flush|impar|ones_tally|\.ci|\.reuse)/[A-Za-z0-9_./-]*`' \
