@@ -58,5 +58,8 @@ fi
 public_key "$work/key.pem" "$work/key.der" 2>/dev/null && public_key "$work/chain.pem" "$work/cert.der" 2>/dev/null &&
     cmp -s "$work/key.der" "$work/cert.der" ||
     fail "The key that $key names is not the key of the certificate $cert."
-cp "$work/chain.pem" "$chain.new"
-mv "$chain.new" "$chain"
+# Signings side by side each check the token, and write the same chain:
+# each replaces it whole.
+next=$(mktemp "$chain.XXXXXX")
+cp "$work/chain.pem" "$next"
+mv "$next" "$chain"

@@ -20,6 +20,9 @@ cmake_path(GET program FILENAME name)
 file(LOCK ${record}/${name}.lock GUARD PROCESS TIMEOUT 600)
 file(COPY_FILE ${ca} ${record}/ca.pem)
 if(token AND NOT signature)
+  # Signings take turns at the token too: a token, or SoftHSM2's files,
+  # serve one login at a time.
+  file(LOCK ${token}.lock GUARD PROCESS TIMEOUT 600)
   execute_process(COMMAND ${check_token} "${token_key}" "${pin_file}" "${token_certificate}" ${token}
                   RESULT_VARIABLE failed ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
   if(failed)
