@@ -654,7 +654,8 @@ taken() {
 # users do not trust the release key, an address at a site's root, one
 # that is not the README's, a commit tagged with another version, and a named code-signing
 # certificate with no timestamp server, and in the releaser's own gpg home
-# a key that is not there; takes a key that expires soon when its successor
+# a key that is not there, and a code-signing token whose module does not
+# load or that holds no such key; takes a key that expires soon when its successor
 # is named, and a key with a signing subkey, its primary key exported or
 # not; each as this release was run, with its keys and timestamp options;
 # and leaves build/dist as it was.
@@ -702,6 +703,19 @@ try_refusals() {
         stamping=
         refused "$our_key" "no timestamp server: name one with --timestamp-url"
     )
+    # A code-signing token, named as this release named it, checked before
+    # anything is built; never with a wrong PIN, which counts towards
+    # locking a real token.
+    if [ -n "${BITFACTS_SIGNING_PKCS11_KEY:-}" ]; then
+        (
+            export BITFACTS_SIGNING_PKCS11_MODULE=$proof/no-such-module.so
+            refused "$our_key" "The PKCS#11 module $proof/no-such-module.so does not load"
+        )
+        (
+            export BITFACTS_SIGNING_PKCS11_KEY="$(token_of "$BITFACTS_SIGNING_PKCS11_KEY");object=no-such-key;type=private"
+            refused "$our_key" "holds a private key that $BITFACTS_SIGNING_PKCS11_KEY names"
+        )
+    fi
     taken "--key $proof/soon.key --next-key $proof/b.key" "a key that expires within a year with a successor named"
     # B, as releasers hold their keys: a primary key that certifies alone,
     # exported with its signing subkey, and that subkey alone ("sec#").
@@ -711,5 +725,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
 }
