@@ -150,15 +150,14 @@ if [ $# -gt 0 ]; then
     earlier_buildinfo=$(cat "$1")
     mkdir -p "$(dirname "$0")/../build"
     published=$(mktemp -d "$(cd "$(dirname "$0")/.." && pwd)/build/published.XXXXXX")
-    mkdir "$published.new"
     for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
         "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
         "$(dirname "$1")"/timestamps.txt "$(dirname "$1")"/repository-valid-until.txt "$(dirname "$1")"/apt \
         "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
-        [ ! -e "$file" ] || cp -r "$file" "$published.new/"
+        [ ! -e "$file" ] || cp -r "$file" "$published/"
     done
-    published_url=$(dpkg-deb --fsys-tarfile "$published.new"/bitfacts-apt-source_*_all.deb 2>/dev/null |
+    published_url=$(dpkg-deb --fsys-tarfile "$published"/bitfacts-apt-source_*_all.deb 2>/dev/null |
         tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
     [ -z "$published_url" ] || url=$published_url
 fi
@@ -200,7 +199,7 @@ cleanup() {
     [ -z "$proof" ] || rm -rf "$proof"
     # A release that did not pass, and a rebuild's copy of what was published.
     [ -z "${made_dist:-}" ] || rm -rf "$made_dist"
-    [ -z "$published" ] || rm -rf "$published" "$published.new"
+    [ -z "$published" ] || rm -rf "$published"
     stop_serving_token
     # The roots' shared cache keeps no .deb of ours: the next proof
     # downloads its own.
@@ -545,8 +544,8 @@ fi
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
-[ -z "$published" ] || previous=$published.new/apt
-ours=$(trusted_keyring "${published:+$published.new}")
+[ -z "$published" ] || previous=$published/apt
+ours=$(trusted_keyring "$published")
 [ -z "$previous" ] || check_previous "$previous" "$ours" >/dev/null || exit 1
 # How long installed clients take the repository: until its keys expire.
 if [ -n "$previous" ] && [ -z "$published" ]; then
@@ -582,12 +581,6 @@ fi
 mkdir -p build
 dist=$(mktemp -d build/dist.new.XXXXXX)
 made_dist=$dist
-if [ -n "$published" ]; then
-    rmdir "$published"
-    mv "$published.new" "$published"
-    ours=$(trusted_keyring "$published")
-    previous=$published/apt
-fi
 
 build_release
 stop_serving_token
