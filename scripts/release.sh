@@ -515,12 +515,14 @@ no_keys() {
     for secret in "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_PASSWORD_FILE:-}" "$passphrase" "$next_passphrase"; do
         [ -z "$secret" ] || set -- "$@" --secret "$secret"
     done
-    # The throwaway certificate and authority keep their keys in the build
-    # tree, to die with it.
-    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" \
-        --skip "$windows/throwaway-certificate" --skip "$windows/throwaway-timestamp-authority" \
-        "$dist" build/*.log "$root$build_path" "$root/root" "$root/tmp" >&2 ||
-        { echo "The release or its root holds a private key or a secret, as above." >&2; exit 1; }
+    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" "$dist" >&2 ||
+        { echo "build/dist holds a private key or a secret, as above." >&2; exit 1; }
+    # Elsewhere, what might leak; the throwaway certificate and authority
+    # keep their keys in the build tree, to die with it.
+    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" --secrets-only \
+        --skip throwaway-certificate --skip throwaway-timestamp-authority \
+        build/*.log "$root$build_path" "$root/root" "$root/tmp" >&2 ||
+        { echo "The release's logs or its root hold the code-signing key, a PIN or a passphrase, as above." >&2; exit 1; }
     ! gpg_quiet --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
         { echo "The keyring in build/dist holds a secret key." >&2; exit 1; }
 }

@@ -7,28 +7,38 @@
 # as OpenSSL reads it; a binary OpenPGP secret key, as file(1) reads it;
 # PKCS#12, with a password or without, which may hold one; the key of
 # KEYFILE, whose text is looked for in every file; or a secret, the first
-# line of each SECRET_FILE (a PIN, a passphrase). Wine's prefixes, which
-# hold Wine's own files, are left out, and so is each folder SKIPPED.
+# line of each SECRET_FILE (a PIN, a passphrase). With --secrets-only, it
+# looks for the key's text and the secrets alone, which is quick in a large
+# tree; they reach grep through a pipe, never its command line. Wine's
+# prefixes, which hold Wine's own files, are left out, and so is each folder
+# named SKIPPED (a throwaway key's, which dies with the build tree).
 #
-# usage: key-scan.sh OPENSSL [--key KEYFILE] [--secret SECRET_FILE]... [--skip SKIPPED]... FOLDER...
+# usage: key-scan.sh OPENSSL [--key KEYFILE] [--secret SECRET_FILE]... [--skip SKIPPED]...
+#                    [--secrets-only] FOLDER...
 set -eu
 export LC_ALL=C
 
 openssl=$1
 shift
-# The secrets and the skipped folders, one a line; the secrets in this shell alone.
-key= secrets= skipped=
+key= secret_files= skipped=wine forms=yes
 while [ $# -gt 0 ]; do
     case $1 in
-    --key) key=$(sed -n '2p' "$2") ;;
-    --secret) secrets="$secrets$(head -n 1 "$2")
-" ;;
-    --skip) skipped="$skipped$2
-" ;;
+    --key) key=$2 ;;
+    --secret) secret_files="$secret_files $2" ;;
+    --skip) skipped="$skipped $2" ;;
+    --secrets-only) forms= && shift && continue ;;
     *) break ;;
     esac
     shift 2
 done
+
+# texts: the key's text and the secrets, a line each, for grep -f -.
+texts() {
+    [ -z "$key" ] || sed -n '2p' "$key"
+    for file in $secret_files; do
+        head -n 1 "$file"
+    done | grep .
+}
 
 # pkcs12 FILE: FILE is a PKCS#12 PFX, whose contents its password may hide:
 # a SEQUENCE of version 3 and data.
@@ -44,32 +54,21 @@ private_key() {
     grep -qE -- '-----BEGIN ([A-Z0-9]+ )*PRIVATE KEY( BLOCK)?-----' "$1" ||
         "$openssl" pkey -inform DER -in "$1" -noout 2>/dev/null ||
         file -b "$1" | grep -q '^OpenPGP Secret Key' ||
-        pkcs12 "$1" ||
-        { [ -n "$key" ] && grep -qF -- "$key" "$1"; } ||
-        any_of "$secrets" holds "$1"
+        pkcs12 "$1"
 }
 
-# any_of LINES TEST ARGUMENT: TEST ARGUMENT LINE holds for one of LINES.
-any_of() {
-    printf '%s' "$1" | while IFS= read -r line; do
-        [ -z "$line" ] || ! "$2" "$3" "$line" || exit 1
-    done && return 1
-    return 0
-}
-
-holds() {
-    grep -qF -- "$2" "$1"
-}
-
-below() {
-    case $1 in "$2"/*) return 0 ;; esac
-    return 1
-}
-
-found=$(find "$@" -type d -name wine -prune -o -type f -print | LC_ALL=C sort | while read -r file; do
-    ! any_of "$skipped" below "$file" || continue
-    ! private_key "$file" || echo "$file"
-done)
+excluded=
+for folder in $skipped; do
+    excluded="$excluded --exclude-dir=$folder"
+done
+# shellcheck disable=SC2086 # an option a folder name
+found=$({
+    ! texts >/dev/null || texts | grep -rlF $excluded -f - "$@" || true
+    [ -z "$forms" ] || find "$@" -type d \( $(printf -- '-name %s -o ' $skipped) -false \) -prune -o -type f -print |
+        while read -r file; do
+            ! private_key "$file" || echo "$file"
+        done
+} | LC_ALL=C sort -u)
 if [ -n "$found" ]; then
     echo "These hold a private key or a secret:"
     echo "$found"
