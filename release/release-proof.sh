@@ -652,13 +652,13 @@ taken() {
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, one
-# that is not the README's, a commit tagged with another version, and a named code-signing
-# certificate with no timestamp server, and in the releaser's own gpg home
-# a key that is not there, and a code-signing token whose module does not
-# load or that holds no such key; takes a key that expires soon when its successor
-# is named, and a key with a signing subkey, its primary key exported or
-# not; each as this release was run, with its keys and timestamp options;
-# and leaves build/dist as it was.
+# that is not the README's, a commit tagged with another version, a named
+# code-signing certificate with no timestamp server, in the releaser's own
+# gpg home a key that is not there, and a code-signing token whose module
+# does not load or that holds no such key; takes a key that expires soon
+# when its successor is named, and a key with a signing subkey, its primary
+# key exported or not; each as this release was run, with its keys and
+# timestamp options; and leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
     if [ -n "$own_home" ]; then

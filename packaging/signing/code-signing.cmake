@@ -57,7 +57,7 @@ set(CODE_SIGNING_TIMESTAMP_CA "$ENV{BITFACTS_TIMESTAMP_CA}" CACHE FILEPATH
 # was signed and its checksum, kept when it is installed.
 set(signing_record ${PROJECT_BINARY_DIR}/signature)
 set(timestamp_authority)
-set(token)
+set(token_chain)
 if(CODE_SIGNING_PUBLISHED)
   set(credentials)
 elseif(CODE_SIGNING_PKCS11_MODULE OR CODE_SIGNING_PKCS11_KEY)
@@ -67,10 +67,10 @@ elseif(CODE_SIGNING_PKCS11_MODULE OR CODE_SIGNING_PKCS11_KEY)
   endif()
   find_program(P11TOOL p11tool REQUIRED)
   # The chain to sign with, as the token check leaves it: the one named, or the token's.
-  set(token ${PROJECT_BINARY_DIR}/token-chain.pem)
+  set(token_chain ${PROJECT_BINARY_DIR}/token-chain.pem)
   # Its ";" are no list's.
   string(REPLACE ";" "\\;" key "${CODE_SIGNING_PKCS11_KEY}")
-  set(credentials -pkcs11module ${CODE_SIGNING_PKCS11_MODULE} -certs ${token} -key "${key}")
+  set(credentials -pkcs11module ${CODE_SIGNING_PKCS11_MODULE} -certs ${token_chain} -key "${key}")
   if(CODE_SIGNING_PIN_FILE)
     # The PIN's first line, through a pipe.
     list(APPEND credentials -readpass /dev/stdin)
@@ -138,7 +138,7 @@ set(timestamp_authority "@timestamp_authority@")
 set(serve_timestamps sh "@CMAKE_CURRENT_LIST_DIR@/with-timestamp-authority.sh")
 set(python3 "@DEBIAN_PYTHON3@")
 # A key in a token: what checks it, and the chain that the check leaves.
-set(token "@token@")
+set(token_chain "@token_chain@")
 set(check_token sh "@CMAKE_CURRENT_LIST_DIR@/check-token.sh" "@P11TOOL@" "@OPENSSL@"
     "@CODE_SIGNING_PKCS11_MODULE@")
 set(token_key [==[@CODE_SIGNING_PKCS11_KEY@]==])

@@ -19,11 +19,11 @@ cmake_path(GET program FILENAME name)
 # would sign anew.
 file(LOCK ${record}/${name}.lock GUARD PROCESS TIMEOUT 600)
 file(COPY_FILE ${ca} ${record}/ca.pem)
-if(token AND NOT signature)
+if(token_chain AND NOT signature)
   # Signings take turns at the token too: a token, or SoftHSM2's files,
   # serve one login at a time.
-  file(LOCK ${token}.lock GUARD PROCESS TIMEOUT 600)
-  execute_process(COMMAND ${check_token} "${token_key}" "${pin_file}" "${token_certificate}" ${token}
+  file(LOCK ${token_chain}.lock GUARD PROCESS TIMEOUT 600)
+  execute_process(COMMAND ${check_token} "${token_key}" "${pin_file}" "${token_certificate}" ${token_chain}
                   RESULT_VARIABLE failed ERROR_VARIABLE why ERROR_STRIP_TRAILING_WHITESPACE)
   if(failed)
     message(NOTICE "${name} is not signed: ${why}")
@@ -74,7 +74,7 @@ else()
     set(serve ${serve_timestamps} ${timestamp_authority} ${openssl} ${python3})
   endif()
   set(pin)
-  if(token AND pin_file)
+  if(token_chain AND pin_file)
     set(pin COMMAND head -n 1 ${pin_file})
   endif()
   if(NOT servers)

@@ -34,10 +34,12 @@ done
 
 # texts: the key's text and the secrets, a line each, for grep -f -.
 texts() {
-    [ -z "$key" ] || sed -n '2p' "$key"
-    for file in $secret_files; do
-        head -n 1 "$file"
-    done | grep .
+    {
+        [ -z "$key" ] || sed -n '2p' "$key"
+        for file in $secret_files; do
+            head -n 1 "$file"
+        done
+    } | grep .
 }
 
 # pkcs12 FILE: FILE is a PKCS#12 PFX, whose contents its password may hide:
