@@ -10,9 +10,10 @@
 #                       $root, a new folder, with /proc, /dev and /dev/pts
 #                       mounted and apt's cache shared, and removes it when
 #                       the script exits
-#   in_root USER HOME COMMAND
+#   in_root USER DIR COMMAND
 #                       runs the shell command COMMAND in the root as USER,
-#                       in HOME, with nothing else in the environment
+#                       in DIR, with nothing else in the environment but a
+#                       HOME of the user's own: /root, or /home/USER
 #
 # A script with clean-up of its own defines cleanup(), which runs on exit
 # after the root is removed.
@@ -96,9 +97,16 @@ make_root() {
     mount --bind /dev/pts "$root/dev/pts"
 }
 
+# What tools write into HOME (Wine its menus, wget its HSTS) stays out of
+# the folder that the command works in, the sources it checks among them.
 in_root() {
-    user=$1 home=$2
+    local user=$1 dir=$2 home=/root
     shift 2
+    if [ "${user%%:*}" != root ]; then
+        home=/home/${user%%:*}
+        mkdir -p "$root$home"
+        chroot "$root" chown "$user" "$home"
+    fi
     chroot --userspec="$user" "$root" /usr/bin/env -i HOME="$home" \
-        PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd $home && $*"
+        PATH=/usr/sbin:/usr/bin:/sbin:/bin sh -c "cd $dir && $*"
 }

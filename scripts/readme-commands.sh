@@ -16,7 +16,8 @@
 #                       in a screenful, and leaves nothing running
 #   try_test_command DIR OUT [ASSIGNMENT...]
 #                       CI=true scripts/test.sh runs and passes every suite
-#                       that the presets name
+#                       that the presets name; when it fails, what each
+#                       failed test printed is shown
 #
 # Each command runs with the ASSIGNMENTs in its environment: the first to
 # configure a build sets what its cache keeps.
@@ -30,6 +31,21 @@ no_warnings() {
         echo "The lines above, in $1, warn or tell of an error." >&2
         return 1
     fi
+}
+
+# failed_tests BUILDS: what each test that failed in a build below BUILDS
+# printed, as CTest keeps it.
+failed_tests() {
+    local failed name
+    for failed in "$1"/*/Testing/Temporary/LastTestsFailed.log; do
+        [ -f "$failed" ] || continue
+        cut -d: -f2- "$failed" | while IFS= read -r name; do
+            echo "${failed%/Testing/*}: $name failed, and printed:"
+            awk -v name="$name" '/^[0-9]+\/[0-9]+ Test: / { shown = ($3 == name) }
+                shown { print "    " $0 } shown && / end time: / { shown = 0 }' \
+                "${failed%/*}/LastTest.log"
+        done
+    done
 }
 
 try_as_nobody() {
@@ -99,7 +115,8 @@ try_test_command() {
     start=$(date +%s)
     echo "In $dir: CI=true scripts/test.sh (its output is in $out)"
     if ! in_root root "$dir" "$* CI=true scripts/test.sh" >"$out" 2>&1; then
-        tail -n 60 "$out"
+        tail -n 30 "$out"
+        failed_tests "$root$dir/build"
         echo "scripts/test.sh failed." >&2
         return 1
     fi

@@ -7,20 +7,40 @@
 # that a record *.outside below BUILD_DIR names; a mount below BUILD_DIR or
 # such a folder; a process of this root with a Wine prefix in either; or the
 # folder that Wine keeps below /tmp for one of the build's prefixes, named
-# after the prefix's device and inode. What other builds beside it run, at
-# whatever paths, is theirs.
+# after the prefix's device and inode, or the one above it that the prefix
+# names. What other builds beside it run, at whatever paths, is theirs.
+# With SOURCE_DIR, it fails too when the sources, all but build/ and .git,
+# are not as "record" found them before the tests: a test writes only into
+# its build.
 #
-# usage: leftovers.sh BUILD_DIR
+# usage: leftovers.sh record BUILD_DIR SOURCE_DIR
+#        leftovers.sh BUILD_DIR [SOURCE_DIR]
 set -eu
 export LC_ALL=C
 . "$(dirname "$0")/../scripts/machine.sh"
 
+# listing SOURCE_DIR: its files and folders, each with its kind, time and size.
+listing() {
+    find "$1" \( -path "$1/build" -o -path "$1/.git" -o -path "$build" \) -prune -o \
+        -printf '%y %T@ %s %P\n' | sort
+}
+
+if [ "$1" = record ]; then
+    build=$(realpath "$2")
+    listing "$(realpath "$3")" >"$build/sources.before"
+    exit
+fi
 build=$(realpath "$1")
 status=0
 fail() {
     echo "$*"
     status=1
 }
+
+if [ $# -ge 2 ]; then
+    listing "$(realpath "$2")" | diff "$build/sources.before" - | grep '^[<>]' &&
+        fail "The tests changed these in $2 (< before, > after): a test writes only into its build."
+fi
 
 records=$(find "$build" -name '*.outside' -type f)
 places="$build
@@ -56,5 +76,7 @@ for prefix in "$build"/wine/*/; do
     for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$prefix")); do
         [ ! -d "$dir" ] || fail "Wine's server folder $dir of $prefix is left."
     done
+    name=$(cat "$prefix/wineserver" 2>/dev/null) || continue
+    [ -z "$name" ] || [ ! -d "/tmp/$name" ] || fail "Wine's folder /tmp/$name of $prefix is left."
 done
 exit "$status"

@@ -90,7 +90,7 @@ foreach(package ${package_files})
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/licences.py
                    ${package_dir}/${package}.spdx.json ${PROJECT_SOURCE_DIR}/README.md ${unpacked_deb})
   add_test(NAME packages.${kind}.stripped
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/../binaries/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/stripped.sh ${CMAKE_OBJDUMP} ${packaged})
   set_tests_properties(packages.${kind}.contents PROPERTIES FIXTURES_REQUIRED packages
                                                             FIXTURES_SETUP ${kind})
   set_tests_properties(packages.${kind}.records PROPERTIES FIXTURES_REQUIRED packages)

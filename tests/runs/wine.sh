@@ -21,12 +21,17 @@ set -eu
 unset TMPDIR
 . "$(dirname "$0")/../../scripts/machine.sh"
 
-# The folder that holds it, /tmp/wine-UID, is every prefix's of the user:
-# another build's server may be making its own there.
+# The server's folder sits in one that Wine makes for the prefix, below
+# /tmp, and names in the prefix's file "wineserver"; the glob finds the
+# server's folder where that file is not kept.
 forget_server() {
     for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX")); do
         [ ! -d "$dir" ] || rm -rf "$dir"
     done
+    case $(cat "$WINEPREFIX/wineserver" 2>/dev/null) in
+    wine-*/* | "") ;;
+    wine-*) rmdir "/tmp/$(cat "$WINEPREFIX/wineserver")" 2>/dev/null || true ;;
+    esac
 }
 
 # processes: Wine's processes of the prefix, which run in this root and name

@@ -9,17 +9,17 @@
 # reads no secret key in was not made, whatever gpg's exit status said; a
 # form that the scan misses is shown as file(1) reads it.
 #
-# usage: key-forms.sh OPENSSL GPG
+# usage: key-forms.sh RECORD OPENSSL GPG
 set -eu
 export LC_ALL=C
 
-openssl=$1 gpg=$2
+record=$1 openssl=$2 gpg=$3
 here=$(dirname "$0")
 # In the temporary folder: gpg's agent puts its socket in its home, whose
-# path must be short. key-forms.outside names it, for the suite's check
-# that it was removed.
+# path must be short. RECORD, a file *.outside in the build tree, names it,
+# for the suite's check that it was removed.
 dir=$(mktemp -d "${TMPDIR:-/tmp}/key-forms.XXXXXX")
-echo "$dir" >key-forms.outside
+echo "$dir" >"$record"
 trap 'gpgconf --homedir "$dir/gnupg" --kill all 2>/dev/null; rm -rf "$dir"' EXIT
 mkdir -m 700 "$dir/gnupg"
 status=0

@@ -93,6 +93,7 @@ if(WIN32)
 endif()
 # The scan finds a key of each form that we make or accept.
 find_program(GPG gpg)
-add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-forms.sh ${OPENSSL} ${GPG})
+add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-forms.sh
+                               ${CMAKE_CURRENT_BINARY_DIR}/key-forms.outside ${OPENSSL} ${GPG})
 list(APPEND signing_tests key_scan)
 set_tests_properties(${signing_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
