@@ -24,7 +24,13 @@ find_package(Git QUIET)
 if(GIT_FOUND)
   execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --show-toplevel
                   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                  OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+                  OUTPUT_VARIABLE checkout OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE git_error)
+  # Else a checkout that git does not trust would be dated by CHANGELOG.md.
+  if(git_error MATCHES "dubious ownership")
+    message(FATAL_ERROR "git does not read ${PROJECT_SOURCE_DIR}, which another user owns, so the packages "
+                        "cannot be dated by its last commit: if you trust it, run "
+                        "git config --global --add safe.directory ${PROJECT_SOURCE_DIR}")
+  endif()
 endif()
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(source_date $ENV{SOURCE_DATE_EPOCH})

@@ -42,7 +42,7 @@ commit_version() {
 
 release_facts() {
     version=$(commit_version "$1") || return 1
-    epoch=$(git log -1 --format=%ct "$1")
+    epoch=$(git log -1 --format=%ct "$1") && [ -n "$epoch" ] || return 1
     source=bitfacts-$version
     deb=bitfacts_${version}_amd64.deb
     keyring_deb=bitfacts-archive-keyring_${version}_all.deb

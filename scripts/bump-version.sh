@@ -11,6 +11,7 @@
 # usage: scripts/bump-version.sh VERSION [DATE]
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/git-checkout.sh
 
 refuse() {
     echo "$*" >&2
@@ -29,13 +30,16 @@ check() {
     [ "$(date -u -d "$2" +%F 2>/dev/null)" = "$2" ] || refuse "$2 is no date of the form YYYY-MM-DD."
     [ "$1" != "$3" ] && [ "$(printf '%s\n%s\n' "$3" "$1" | sort -V | tail -n 1)" = "$1" ] ||
         refuse "$1 is not greater than the current version, $3."
-    [ -z "$(git status --porcelain)" ] ||
+    changes=$(git status --porcelain) || refuse "git status failed in $PWD."
+    [ -z "$changes" ] ||
         refuse "There are uncommitted changes: the new version's commit is to hold the bump alone."
     sed -n '/^## \[Unreleased\]$/,/^## \[[0-9]/p' CHANGELOG.md | grep -q '^- ' ||
         refuse "CHANGELOG.md's [Unreleased] entry lists no change: write down what $1 changes first."
     latest=$(sed -n 's/^## \[[0-9][^]]*\] - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
     [ -z "$latest" ] || [ "$(printf '%s\n%s\n' "$latest" "$2" | sort | tail -n 1)" = "$2" ] ||
         refuse "$2 is before $latest, the date of the latest version in CHANGELOG.md."
+    site=$(sed -n 's/^    site=//p' README.md)
+    [ -n "$site" ] || refuse "README.md has no line \"    site=ADDRESS\" to link $1's source archive to."
 }
 
 # set_project_version VERSION CURRENT
@@ -45,23 +49,30 @@ set_project_version() {
 }
 
 # release_unreleased VERSION DATE: [Unreleased]'s entry becomes VERSION's,
-# with a link to its source archive, where the README says releases are,
-# above the links of the versions before it.
+# with a link to its source archive, at the README's $site, above the links
+# of the versions before it.
 release_unreleased() {
-    local link
+    local link="[$1]: $site/bitfacts-$1.tar.gz"
     sed -i "s/^## \[Unreleased\]\$/## [Unreleased]\n\n## [$1] - $2/" CHANGELOG.md
-    link="[$1]: $(sed -n 's/^    site=//p' README.md)/bitfacts-$1.tar.gz"
     if grep -q '^\[[0-9][^]]*\]: ' CHANGELOG.md; then
         sed -i "0,/^\[[0-9][^]]*\]: /s||$link\n&|" CHANGELOG.md
     else
         echo "$link" >>CHANGELOG.md
     fi
+    grep -qxF "## [$1] - $2" CHANGELOG.md && grep -qxF "$link" CHANGELOG.md ||
+        refuse "CHANGELOG.md could not be given the entry and the link of $1."
 }
 
-# rename_packages VERSION CURRENT: the package names in the other tracked files.
+# rename_packages VERSION CURRENT: the package names in the other tracked
+# files; git grep answers 1 for none, and more when it fails.
 rename_packages() {
-    git grep -lF "$2" -- ':!CHANGELOG.md' ':!CMakeLists.txt' | while read -r file; do
-        sed -i -E "s/(bitfacts[-_a-z]*[-_])$(escaped "$2")([-_.])/\1$1\2/g" "$file"
+    local named files file status=0
+    named="(bitfacts[-_a-z]*[-_])$(escaped "$2")([-_.])"
+    files=$(git grep -lE "$named" -- ':!CHANGELOG.md' ':!CMakeLists.txt') || status=$?
+    [ "$status" -le 1 ] || refuse "git grep failed in $PWD."
+    for file in $files; do
+        sed -i -E "s/$named/\1$1\2/g" "$file"
+        ! grep -qE "$named" "$file" || refuse "$file still names packages of $2."
     done
 }
 
@@ -71,6 +82,7 @@ escaped() {
 
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: scripts/bump-version.sh VERSION [DATE]" >&2; exit 2; }
 version=$1 date=${2:-$(date -u +%F)}
+git_answers || exit 1
 current=$(version_of CMakeLists.txt)
 check "$version" "$date" "$current"
 set_project_version "$version" "$current"

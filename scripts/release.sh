@@ -177,6 +177,7 @@ if [ "$site" != "$parent" ] || ! grep -qxF "    \$site = \"$parent\"" README.md 
     exit 2
 fi
 . scripts/setup.sh
+. scripts/git-checkout.sh
 . scripts/debian-root.sh
 . scripts/readme-commands.sh
 . release/facts.sh
@@ -531,6 +532,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "release.sh makes and enters root file systems: run it as root." >&2
     exit 1
 fi
+git_answers || exit 1
 if [ -n "$(git status --porcelain)" ]; then
     echo "There are uncommitted changes: a release is made of a commit alone." >&2
     exit 1

@@ -8,7 +8,8 @@
 # CHANGELOG.md entry of the version (and two such builds, in folders of
 # different names, give the same packages); a git checkout, and an archive
 # that git archive made of it, by the last commit, as are copies of sources
-# that are such an archive; and a SOURCE_DATE_EPOCH set in the environment
+# that are such an archive, and a checkout that git does not read, being
+# another user's, is refused; and a SOURCE_DATE_EPOCH set in the environment
 # wins over all, also when it was set for configuring alone. A Windows
 # build's impar.exe is signed at that date, as openssl reads its signature,
 # in the .zip and as "cmake --install" installs it with no date in the
@@ -170,6 +171,18 @@ if [ -e "$src/.git" ]; then
         expect "$work/$how/bitfacts" "$(utc 'datetime.datetime.fromisoformat(value)' "$committed")" \
             "the time of the last commit, $committed ($how)"
     done
+    # A checkout that another user owns, git does not read: it is not dated
+    # by CHANGELOG.md instead, but its configure stops and says how to
+    # trust it. Only root may give it away; no setting of root's applies.
+    if [ "$(id -u)" -eq 0 ]; then
+        chown -R 65534:65534 "$work/git/bitfacts"
+        if HOME=$work GIT_CONFIG_NOSYSTEM=1 cmake -S "$work/git/bitfacts" -B "$work/theirs" -DBUILD_TESTING=OFF \
+            "$@" >"$work/log" 2>&1 || ! grep -q 'safe.directory' "$work/log"; then
+            cat "$work/log"
+            echo "A checkout that another user owns was configured, or not refused with how to trust it."
+            status=1
+        fi
+    fi
 fi
 
 # Dates that no commit or entry has: 2011-03-13, 07:06:40 UTC, set for

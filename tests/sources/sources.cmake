@@ -3,9 +3,9 @@
 
 # The manual pages as mandoc reads them, and in the dev build the sources as
 # clang-format and clang-tidy read them, compiled as this build compiles them,
-# and as reuse reads their copyright and licence, and the documents against
-# what they name; and the test command, which with CI=true fails for a suite
-# that it skips.
+# and as reuse reads their copyright and licence, the documents against what
+# they name, the bump command's refusals and writes, and the test command,
+# which with CI=true fails for a suite that it skips.
 
 if(NOT WIN32)
   # Any message fails.
@@ -34,6 +34,10 @@ if(CHECK_SOURCES)
   # What the documents name, the release command's options among them, is there.
   add_test(NAME documents COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/documents.sh ${PROJECT_SOURCE_DIR})
   set_tests_properties(documents PROPERTIES TIMEOUT 60)
+  # The bump command, in clones: seconds.
+  add_test(NAME bump COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/bump.sh ${PROJECT_SOURCE_DIR}
+                             ${CMAKE_CURRENT_BINARY_DIR}/bump)
+  set_tests_properties(bump PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
   add_test(NAME test_command.skipped_suite
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/skipped-suite.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/skipped-suite)
