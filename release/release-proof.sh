@@ -621,12 +621,13 @@ prepare_proof() {
 }
 
 # refused ARGUMENTS TEXT: release.sh --check ARGUMENTS refuses, in one line
-# on standard error that says TEXT, with the timestamp options that this
-# release was given ($stamping). The check stops before anything is built
-# or locked, so that a refusal that does not come fails at once.
+# on standard error that says TEXT, with the timestamp options and the
+# address that this release was given ($stamping, $addressing). The check
+# stops before anything is built or locked, so that a refusal that does not
+# come fails at once.
 refused() {
     # shellcheck disable=SC2086 # the options and their values, one word each
-    if sh scripts/release.sh --check $stamping $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+    if sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
         echo "release.sh $1 does not refuse." >&2
         return 1
     fi
@@ -640,7 +641,7 @@ refused() {
 # taken ARGUMENTS WHAT: release.sh --check ARGUMENTS takes WHAT.
 taken() {
     # shellcheck disable=SC2086 # the options and their values, one word each
-    sh scripts/release.sh --check $stamping $1 >"$proof/refusal.out" 2>&1 || {
+    sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>&1 || {
         echo "release.sh refuses $2:" >&2
         cat "$proof/refusal.out" >&2
         exit 1
@@ -652,7 +653,7 @@ taken() {
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, one
-# that is not the README's, a commit tagged with another version, a named
+# that is not the README's, none at all but for a rehearsal, a commit tagged with another version, a named
 # code-signing certificate with no timestamp server, in the releaser's own
 # gpg home a key that is not there, and a code-signing token whose module
 # does not load or that holds no such key; takes a key that expires soon
@@ -692,6 +693,8 @@ try_refusals() {
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
     refused "$our_key --url http://127.0.0.1:8799/" "below a site's root"
     refused "$our_key --url https://elsewhere.example/apt" "README.md tells users to download from"
+    # No address at all, which only a rehearsal may leave out.
+    (addressing= && refused "$our_key" "No --url: name where the repository is published")
     # A tag of another version, in a clone of the commit.
     git clone --quiet "$PWD" "$proof/tagged"
     git -C "$proof/tagged" tag "v$version.1"
@@ -717,6 +720,7 @@ try_refusals() {
         )
     fi
     taken "--key $proof/soon.key --next-key $proof/b.key" "a key that expires within a year with a successor named"
+    (addressing= && taken "$our_key --no-tests" "a rehearsal without --url")
     # B, as releasers hold their keys: a primary key that certifies alone,
     # exported with its signing subkey, and that subkey alone ("sec#").
     gpg_quiet --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
@@ -725,5 +729,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, and a key with a signing subkey, its primary key exported or not."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, none at all, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
 }

@@ -47,7 +47,8 @@
 # previous release, whose .debs the new one keeps; URL is where the
 # repository is published, for bitfacts-apt-source, and the other files
 # beside it, for the manifests of winget and Scoop in winget/ and
-# scoop/bitfacts.json.
+# scoop/bitfacts.json. Only --no-tests, a rehearsal, may leave it out, for
+# https://bitfacts.example/apt.
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
@@ -91,7 +92,7 @@ key_id=${BITFACTS_RELEASE_KEY_ID:-} next_key_id=${BITFACTS_RELEASE_NEXT_KEY_ID:-
 # As the proof runs this command again, from other folders.
 [ -z "$passphrase" ] || export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$passphrase"
 [ -z "$next_passphrase" ] || export BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE="$next_passphrase"
-previous='' url=https://bitfacts.example/apt check_only=
+previous='' url='' check_only=
 timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp= no_tests=
 while [ $# -gt 0 ]; do
     case $1 in
@@ -161,12 +162,23 @@ if [ $# -gt 0 ]; then
         tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
     [ -z "$published_url" ] || url=$published_url
 fi
+# A release names where users will find it; only a rehearsal may leave it
+# at the reserved example names (RFC 2606), which reach nobody.
+if [ -z "$url" ]; then
+    [ -n "$no_tests" ] || {
+        echo "No --url: name where the repository is published, as in --url https://HOST/apt, or rehearse with --no-tests or with a --url at an example name (https://bitfacts.example/apt)." >&2
+        exit 2
+    }
+    url=https://bitfacts.example/apt
+fi
 # The address goes into a deb822 field as it is, and the release's other
 # files go at its parent, which a site's root has not.
 printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]/]+/[^[:space:]]*[^[:space:]/]/?' || {
     echo "--url names no http or https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
     exit 2
 }
+# The address as given, for the proof's runs of this command.
+addressing="--url $url"
 cd "$(dirname "$0")/.."
 # Users download from the address that the README gives: the release's.
 parent=$(dirname "${url%/}")
