@@ -33,7 +33,8 @@ endif()
 # A program is signed once: the same program installed or packaged again,
 # to be signed the same way, gets the signature it got, timestamp and all.
 set(signed_with "${description} ${epoch} ${credentials} ${timestamp_servers} ${timestamp_authority}")
-# The certificate, by its contents: a new one at the same path signs anew.
+# The certificate and the authority, by their contents: a new one at the
+# same path signs anew.
 set(option)
 foreach(item IN LISTS credentials)
   if(option MATCHES "^-(certs|pkcs12)$")
@@ -42,6 +43,12 @@ foreach(item IN LISTS credentials)
   endif()
   set(option ${item})
 endforeach()
+if(timestamp_authority)
+  foreach(file ca.pem cert.pem)
+    file(SHA256 ${timestamp_authority}/${file} sum)
+    string(APPEND signed_with " ${sum}")
+  endforeach()
+endif()
 if(NOT signature AND EXISTS ${record}/${name}.signed-with AND EXISTS ${record}/${name}.p7s)
   file(READ ${record}/${name}.signed-with recorded)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${program} ${record}/${name}.unsigned

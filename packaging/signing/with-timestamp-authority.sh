@@ -4,8 +4,9 @@
 
 # Runs COMMAND while the throwaway timestamp authority in DIR answers on
 # 127.0.0.1, with each argument @url@ replaced by its address; the authority
-# ends with COMMAND, however COMMAND ends. Each run serves it apart: other
-# signings of the build may run beside it.
+# ends with COMMAND, however COMMAND ends, and COMMAND with this script when
+# a signal ends it. Each run serves it apart: other signings of the build
+# may run beside it.
 #
 # usage: with-timestamp-authority.sh DIR OPENSSL PYTHON3 COMMAND...
 set -eu
@@ -13,9 +14,9 @@ dir=$1 openssl=$2 python3=$3
 shift 3
 url_file=$(mktemp -u "$dir/url.XXXXXX")
 "$python3" "$(dirname "$0")/timestamp-authority.py" "$openssl" "$dir" "$url_file" &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$url_file"' EXIT
-trap 'exit 1' INT TERM
+server=$! command=
+trap 'kill $command "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$url_file"' EXIT
+trap 'exit 1' INT TERM HUP
 # It listens within a second; a minute, on one busy CPU.
 tries=600
 while [ ! -e "$url_file" ]; do
@@ -30,4 +31,10 @@ for arg; do
     [ "$arg" != @url@ ] || arg=$url
     set -- "$@" "$arg"
 done
-"$@"
+# Waited for in the background, so that a signal ends the authority at once
+# rather than once COMMAND ends; COMMAND keeps this script's input, a PIN
+# on a pipe perhaps, which a background command would not.
+exec 3<&0
+"$@" <&3 3<&- &
+command=$!
+wait "$command"

@@ -53,7 +53,17 @@ if(WIN32)
                        "${signing_record}/${package_msi}.unsigned" ${source_date})
       list(APPEND tests packages.zip.timestamp packages.msi.timestamp)
     endif()
+    # What signs keys the signature record: five signings, seconds.
+    add_test(NAME packages.zip.signature_record
+             COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/record.sh ${OSSLSIGNCODE} ${OPENSSL} ${signing_settings}
+                     "${signing_record}/$<TARGET_FILE_NAME:impar>.unsigned" ${source_date})
+    list(APPEND tests packages.zip.signature_record)
   endif()
+  # The throwaway timestamp authority, as the build serves it; seconds, ten
+  # of them waiting for a slow start on purpose.
+  add_test(NAME timestamp_authority
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/authority.sh ${OPENSSL} ${DEBIAN_PYTHON3}
+                   ${CMAKE_CURRENT_BINARY_DIR}/authority)
   add_test(NAME packages.msi.program
            COMMAND ${CMAKE_COMMAND} -E compare_files ${msi_bin}/$<TARGET_FILE_NAME:impar> ${signed})
   list(APPEND tests packages.msi.program)
@@ -97,3 +107,6 @@ add_test(NAME key_scan COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-forms.sh
                                ${CMAKE_CURRENT_BINARY_DIR}/key-forms.outside ${OPENSSL} ${GPG})
 list(APPEND signing_tests key_scan)
 set_tests_properties(${signing_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
+if(WIN32)
+  set_tests_properties(timestamp_authority PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 300)
+endif()
