@@ -153,10 +153,25 @@ sums_hold() {
 # package and the source archive, with their sizes; Release and Packages
 # carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
 check_published() {
-    local beside listed release
-    beside=$(cd "$dist" && published_files)
+    local beside listed release file
+    # Listed here as find lists them, not as the release's writer does, and
+    # by name what users fetch.
+    beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
     [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file below it, and no other." >&2; return 1; }
+    for file in "$source.tar.gz" "$deb" "$binaries" "$keyring_deb" "$source_deb" "bitfacts-$version-Windows-x86.zip" \
+        "bitfacts-$version-Windows-x86.msi"; do
+        printf '%s\n' "$file" "$file.sha256" "$file.spdx.json" "$file.spdx.json.sha256"
+    done | sed "/^$source\.tar\.gz\./d" >"$proof/fetched"
+    printf '%s\n' "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
+        "bitfacts_${version}_amd64.buildinfo" bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
+        repository-valid-until.txt timestamps.txt scoop/bitfacts.json \
+        "winget/$winget_id.yaml" "winget/$winget_id.locale.en-US.yaml" "winget/$winget_id.installer.yaml" \
+        apt/dists/stable/InRelease apt/dists/stable/Release apt/dists/stable/Release.gpg \
+        "apt/pool/main/b/bitfacts/$deb" >>"$proof/fetched"
+    while IFS= read -r file; do
+        printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
+    done <"$proof/fetched"
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
     beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.msi' \) -printf '%f\n' |
         LC_ALL=C sort)

@@ -8,7 +8,8 @@
 # that names the version: the packages' names, CHANGELOG.md and the Debian
 # changelog with both versions, the README's commands run on the new
 # packages, the installer's ProductVersion with a new ProductCode under the
-# same UpgradeCode, and the manifests for winget and Scoop.
+# same UpgradeCode, and the manifests for winget and Scoop, dated as the
+# packages are.
 #
 # usage: next-version.sh SOURCE_DIR WORK_DIR PACKAGE_DIR PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -36,8 +37,10 @@ fail() {
     echo "$*"
     status=1
 }
+# Committed on a day that is not today, which dates the packages, so that
+# what is dated today instead shows.
 export GIT_AUTHOR_NAME=next GIT_AUTHOR_EMAIL=next@invalid GIT_COMMITTER_NAME=next \
-    GIT_COMMITTER_EMAIL=next@invalid
+    GIT_COMMITTER_EMAIL=next@invalid GIT_COMMITTER_DATE=2021-03-04T05:06:07Z
 
 version=$(cmake -D FILE="$src/CMakeLists.txt" -P "$src/cmake/project-version.cmake")
 day=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\$/\1/p" "$src/CHANGELOG.md")
@@ -103,7 +106,7 @@ case $names in
         cp "$copy/build/$package" "$work/dist/"
     done
     # Its functions set variables of this script's names.
-    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(date +%s)")
+    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(git -C "$copy" log -1 --format=%ct)")
     /usr/bin/python3 "$src/release/check-manifests.py" "$work/dist" https://bitfacts.example "$next" ||
         fail "The manifests of $next are not its packages'."
     grep -rqF "$version" "$work/dist/winget" "$work/dist/scoop" &&

@@ -1,0 +1,81 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# What the release reckons from its keys, with the release's own functions
+# on throwaway keys, in a gpg home that dies with the test: the last day on
+# which a repository's keys all sign is the day before the first of them
+# stops signing, whichever order the keyring holds them in, and a subkey
+# that signs for less time than its primary key counts; and through four
+# changes of key, each release's keyring package keeps every key that any
+# release before it retired.
+#
+# usage: keys.sh SOURCE_DIR WORK_DIR
+set -eu
+export LC_ALL=C
+src=$1 work=$2
+rm -rf "$work"
+mkdir -p -m 0700 "$work/gnupg"
+trap 'gpgconf --homedir "$work/gnupg" --kill all 2>/dev/null; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
+cd "$src"
+. release/facts.sh
+. release/release-key.sh
+key_home=$work/gnupg own_home= release_keys=
+status=0
+fail() {
+    echo "$*"
+    status=1
+}
+
+# signs_until KEY: when the last of KEY's signing keys expires, as gpg lists it.
+signs_until() {
+    gpg_quiet --with-colons --list-keys "$1" | awk -F: '$1 ~ /^(pub|sub)$/ && $12 ~ /s/ { print $7 }' | sort -n | tail -n 1
+}
+day_before() {
+    date -u -d "@$(($1 - 86400))" +%F
+}
+
+a=$(make_key "A, for two years" ed25519 2y)
+b=$(make_key --subkey "B, for three years" ed25519 3y)
+# C's primary key certifies for four years; its one signing subkey, for one.
+c=$(make_key --subkey "C, signing for one year" ed25519 4y)
+gpg_quiet --quick-set-expire "$c" 1y '*'
+gpg_quiet --quick-set-expire "$c" 4y
+for keys in "$a $b" "$b $a" "$b $c" "$c $b"; do
+    # shellcheck disable=SC2086 # one word a key
+    gpg_quiet --export $keys >"$work/keyring.gpg"
+    first=$(for key in $keys; do signs_until "$key"; done | sort -n | head -n 1)
+    [ "$(last_valid_day "$work/keyring.gpg")" = "$(day_before "$first")" ] ||
+        fail "The keyring of $keys is said to sign until $(last_valid_day "$work/keyring.gpg"), not $(day_before "$first")."
+done
+
+# repository DIR VERSION KEYRING REMOVED: a repository of one keyring
+# package, as a release publishes it, with those keyrings.
+repository() {
+    local package=$work/package
+    rm -rf "$package" && mkdir -p "$package/DEBIAN" "$package/usr/share/keyrings" "$1/pool" "$1/${index%/*}"
+    printf 'Package: bitfacts-archive-keyring\nVersion: %s\nArchitecture: all\nMaintainer: keys <keys@invalid>\nDescription: keys\n' \
+        "$2" >"$package/DEBIAN/control"
+    cp "$3" "$package/usr/share/keyrings/bitfacts-archive-keyring.gpg"
+    [ ! -s "$4" ] || cp "$4" "$package/usr/share/keyrings/bitfacts-archive-removed-keys.gpg"
+    dpkg-deb --root-owner-group --build "$package" "$1/pool/keyring_$2_all.deb" >/dev/null
+    printf 'Package: bitfacts-archive-keyring\nVersion: %s\nFilename: pool/keyring_%s_all.deb\n' "$2" "$2" >"$1/$index"
+}
+
+# Four changes of key: K1; K1 and K2; K2; K2 and K3; ... K5.
+k1=$(make_key K1) k2=$(make_key K2) k3=$(make_key K3) k4=$(make_key K4) k5=$(make_key K5)
+previous= used= step=0
+for keys in "$k1" "$k1 $k2" "$k2" "$k2 $k3" "$k3" "$k3 $k4" "$k4" "$k4 $k5" "$k5"; do
+    step=$((step + 1))
+    retired_keyring "$previous" "$keys" "$work/retired.gpg"
+    used=$(printf '%s\n' $used $keys | sort -u)
+    expected=$(printf '%s\n' $used | grep -vxF "$(printf '%s\n' $keys)" || true)
+    [ "$(fingerprints "$work/retired.gpg" | sort)" = "$expected" ] ||
+        fail "Release $step, signed by $keys, retires $(fingerprints "$work/retired.gpg" | paste -sd' '), not $(printf '%s\n' $expected | paste -sd' ')."
+    # shellcheck disable=SC2086 # one word a key
+    gpg_quiet --export $keys >"$work/keyring.gpg"
+    previous=$work/repository.$step
+    repository "$previous" "0.$step" "$work/keyring.gpg" "$work/retired.gpg"
+done
+exit "$status"

@@ -1,0 +1,13 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# What the release command reckons by itself, with its own functions, in the
+# dev build; the release proves the rest where users install it.
+if(NOT CHECK_SOURCES)
+  return()
+endif()
+# The keys' last valid day, and the retired keys through four changes of
+# key: seconds.
+add_test(NAME release.keys COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/keys.sh ${PROJECT_SOURCE_DIR}
+                                   ${CMAKE_CURRENT_BINARY_DIR}/release-keys)
+set_tests_properties(release.keys PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
