@@ -396,8 +396,7 @@ try_repository_life() {
             cat "$root/tmp/apt.out" >&2
             return 1
         }
-        echo "On $release, apt takes a repository without a word the day before its keys' last day, $life_day; once its key has expired, it says:"
-        grep -E "$amiss" "$root/tmp/apt.out" | sed 's/^/    /'
+        echo "On $release, apt takes a repository without a word the day before its keys' last day, $life_day, and refuses it once its key has expired: $(grep -oE 'EXPKEYSIG [0-9A-F]+' "$root/tmp/apt.out" | head -n 1)."
     else
         # sqv takes a signature that was made while its key was valid.
         update
@@ -426,11 +425,18 @@ prepare_life() {
     cp -r "$dist/apt" "$proof/life-expired"
     then=$(date -u -d '8 days ago' +%Y%m%dT%H%M%S)
     rm -f "$proof/life-expired/dists/stable/InRelease" "$proof/life-expired/dists/stable/Release.gpg"
-    gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
-        --output "$proof/life-expired/dists/stable/InRelease" --clearsign "$proof/life-expired/dists/stable/Release"
-    gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
-        --output "$proof/life-expired/dists/stable/Release.gpg" --armor --detach-sign \
-        "$proof/life-expired/dists/stable/Release"
+    # gpg warns of the faked time on every run: its words are shown only
+    # when it fails.
+    {
+        gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+            --output "$proof/life-expired/dists/stable/InRelease" --clearsign "$proof/life-expired/dists/stable/Release" &&
+            gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+                --output "$proof/life-expired/dists/stable/Release.gpg" --armor --detach-sign \
+                "$proof/life-expired/dists/stable/Release"
+    } 2>"$proof/faked-time.err" || {
+        cat "$proof/faked-time.err" >&2
+        return 1
+    }
 }
 
 # publish STEP: serves the repository of that step of the change of key at
