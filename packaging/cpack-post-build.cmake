@@ -40,6 +40,9 @@ foreach(package ${CPACK_PACKAGE_FILES})
   set(signed)
   set(published ${CPACK_PACKAGE_DIRECTORY}/${CPACK_PACKAGE_FILE_NAME}-impar.exe.p7s)
   if(signing_record AND package MATCHES "\\.(zip|msi)$")
+    # An install beside this packaging ("cmake --install") may be signing
+    # the program into the record: read it in turn, as signings do.
+    file(LOCK ${signing_record}/impar.exe.lock GUARD PROCESS TIMEOUT 600)
     file(COPY_FILE ${signing_record}/impar.exe.p7s ${published})
     set(signed ${signing_record} ${published})
   endif()
@@ -51,6 +54,9 @@ foreach(package ${CPACK_PACKAGE_FILES})
                           ${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION} $ENV{SOURCE_DATE_EPOCH}
                           ${sbom} ${signed}
                   COMMAND_ERROR_IS_FATAL ANY)
+  if(signed)
+    file(LOCK ${signing_record}/impar.exe.lock RELEASE)
+  endif()
   file(SHA256 ${sbom} sum)
   file(WRITE ${sbom}.sha256 "${sum}  ${name}.spdx.json\n")
 endforeach()

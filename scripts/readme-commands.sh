@@ -34,16 +34,20 @@ no_warnings() {
 }
 
 # failed_tests BUILDS: what each test that failed in a build below BUILDS
-# printed, as CTest keeps it.
+# printed, as CTest keeps it; of those that CTest did not run, for a
+# fixture that failed, it keeps nothing, and the summary names them.
 failed_tests() {
     local failed name
     for failed in "$1"/*/Testing/Temporary/LastTestsFailed.log; do
         [ -f "$failed" ] || continue
         cut -d: -f2- "$failed" | while IFS= read -r name; do
-            echo "${failed%/Testing/*}: $name failed, and printed:"
-            awk -v name="$name" '/^[0-9]+\/[0-9]+ Test: / { shown = ($3 == name) }
-                shown { print "    " $0 } shown && / end time: / { shown = 0 }' \
-                "${failed%/*}/LastTest.log"
+            awk -v name="$name" -v build="${failed%/Testing/*}" '
+                /^[0-9]+\/[0-9]+ Test: / { shown = ($3 == name); block = "" }
+                shown { block = block "    " $0 "\n" }
+                shown && / end time: / {
+                    if (block !~ /\n    Test Passed\.\n/) printf "%s: %s failed, and printed:\n%s", build, name, block
+                    shown = 0
+                }' "${failed%/*}/LastTest.log"
         done
     done
 }
