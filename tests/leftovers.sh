@@ -38,8 +38,11 @@ fail() {
 }
 
 if [ $# -ge 2 ]; then
-    listing "$(realpath "$2")" | diff "$build/sources.before" - | grep '^[<>]' &&
+    if [ ! -f "$build/sources.before" ]; then
+        fail "No listing of $2 was made before the tests (leftovers.sh record)."
+    elif listing "$(realpath "$2")" | diff "$build/sources.before" - | grep '^[<>]'; then
         fail "The tests changed these in $2 (< before, > after): a test writes only into its build."
+    fi
 fi
 
 records=$(find "$build" -name '*.outside' -type f)
