@@ -6,7 +6,9 @@
 # commit: project()'s version in CMakeLists.txt; CHANGELOG.md's [Unreleased]
 # entry made VERSION's, dated DATE (today, in UTC, by default), below a new
 # empty [Unreleased]; and every package name that names the version in the
-# other files that git tracks, the README's commands among them.
+# other files that git tracks, the README's commands among them. What makes
+# no next version it refuses in one line before it writes anything, git not
+# answering among them; a file that it could not change stops it.
 #
 # usage: scripts/bump-version.sh VERSION [DATE]
 set -eu
