@@ -15,7 +15,7 @@ shift 3
 url_file=$(mktemp -u "$dir/url.XXXXXX")
 "$python3" "$(dirname "$0")/timestamp-authority.py" "$openssl" "$dir" "$url_file" &
 server=$! command=
-trap 'kill $command "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; rm -f "$url_file"' EXIT
+trap 'kill $command "$server" 2>/dev/null || true; wait $command "$server" 2>/dev/null || true; rm -f "$url_file"' EXIT
 trap 'exit 1' INT TERM HUP
 # It listens within a second; a minute, on one busy CPU.
 tries=600
@@ -32,8 +32,9 @@ for arg; do
     set -- "$@" "$arg"
 done
 # Waited for in the background, so that a signal ends the authority at once
-# rather than once COMMAND ends; COMMAND keeps this script's input, a PIN
-# on a pipe perhaps, which a background command would not.
+# rather than once COMMAND ends, and COMMAND with it, reaped here rather
+# than left to init; COMMAND keeps this script's input, a PIN on a pipe
+# perhaps, which a background command would not.
 exec 3<&0
 "$@" <&3 3<&- &
 command=$!
