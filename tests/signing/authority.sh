@@ -92,8 +92,14 @@ children() {
         fi
     done
 }
+command_started() {
+    for pid in $(children); do
+        [ "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" != "sleep 600 " ] || return 0
+    done
+    return 1
+}
 tries=240
-until [ "$(children | wc -l)" -ge 2 ]; do
+until command_started; do
     [ "$tries" -gt 0 ] || { fail "The command did not start."; kill "$run"; exit 1; }
     tries=$((tries - 1))
     sleep 0.5
