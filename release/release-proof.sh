@@ -159,11 +159,11 @@ check_published() {
     beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
     [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file below it, and no other." >&2; return 1; }
-    for file in "$source.tar.gz" "$deb" "$binaries" "$keyring_deb" "$source_deb" "bitfacts-$version-Windows-x86.zip" \
+    for file in "$deb" "$binaries" "$keyring_deb" "$source_deb" "bitfacts-$version-Windows-x86.zip" \
         "bitfacts-$version-Windows-x86.msi"; do
         printf '%s\n' "$file" "$file.sha256" "$file.spdx.json" "$file.spdx.json.sha256"
-    done | sed "/^$source\.tar\.gz\./d" >"$proof/fetched"
-    printf '%s\n' "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
+    done >"$proof/fetched"
+    printf '%s\n' "$source.tar.gz" "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
         "bitfacts_${version}_amd64.buildinfo" bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
         repository-valid-until.txt timestamps.txt scoop/bitfacts.json \
         "winget/$winget_id.yaml" "winget/$winget_id.locale.en-US.yaml" "winget/$winget_id.installer.yaml" \
@@ -674,13 +674,14 @@ taken() {
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, one
-# that is not the README's, none at all but for a rehearsal, a commit tagged with another version, a named
-# code-signing certificate with no timestamp server, in the releaser's own
-# gpg home a key that is not there, and a code-signing token whose module
-# does not load or that holds no such key; takes a key that expires soon
-# when its successor is named, and a key with a signing subkey, its primary
-# key exported or not; each as this release was run, with its keys and
-# timestamp options; and leaves build/dist as it was.
+# that is not the README's, none at all but for a rehearsal, a commit
+# tagged with another version, a named code-signing certificate with no
+# timestamp server, in the releaser's own gpg home a key that is not there,
+# and a code-signing token whose module does not load or that holds no
+# such key; takes a key that expires soon when its successor is named, and
+# a key with a signing subkey, its primary key exported or not; each as
+# this release was run, with its keys, timestamp options and address; and
+# leaves build/dist as it was.
 try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
     if [ -n "$own_home" ]; then
