@@ -6,6 +6,10 @@ add_library(build_options INTERFACE)
 target_compile_options(build_options INTERFACE
                        $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wconversion -Wshadow
                        -Wformat -Werror=format-security>)
+# Debug information names the sources from their folder, wherever it is: the
+# Debian package's build IDs, and so its programs, are the same from a path
+# with blanks, where dpkg-buildflags maps none.
+target_compile_options(build_options INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 if(WIN32)
   # A reproducible build: no link time in the PE header. The oldest Windows

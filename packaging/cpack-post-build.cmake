@@ -1,26 +1,14 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 
-# Run by CPack once a generator has made its packages. It assembles the .deb
-# again with dpkg-deb: CPack's DEB generator writes its members' modes and
-# those of the folders inside as the builder's umask leaves them, and dpkg-deb
-# writes the members as Debian's own packages have them, once the folders and
-# files have the modes a distribution gives them. Then it writes each
+# Run by CPack once a generator has made its packages. It writes each
 # package's SBOM, PACKAGE.spdx.json, with its SHA-256 file, beside it, and
 # beside the .zip the signature of its impar.exe, and beside the installer
 # its own. The installer's SBOM names the files as it installs them, below
 # Program Files, as msiextract unpacks them.
 
 foreach(package ${CPACK_PACKAGE_FILES})
-  if(package MATCHES "\\.deb$")
-    set(root ${CPACK_TOPLEVEL_DIRECTORY}/dpkg-deb)
-    set(prefix ./)
-    file(REMOVE_RECURSE ${root})
-    execute_process(COMMAND dpkg-deb --raw-extract ${package} ${root} COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND chmod -R u=rwX,go=rX ${root} COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND dpkg-deb --root-owner-group -Zgzip --build ${root} ${package}
-                    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  elseif(package MATCHES "\\.(tar\\.gz|zip)$")
+  if(package MATCHES "\\.(tar\\.gz|zip)$")
     set(root ${CPACK_TEMPORARY_DIRECTORY})
     cmake_path(GET root FILENAME top)
     set(prefix ./${top}/)

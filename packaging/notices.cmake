@@ -5,8 +5,8 @@
 # program's link leaves a map file of what the linker took in; from the maps,
 # licensing.py finds the Debian packages that the code came from and copies
 # their copyright files. The archives carry those in doc/notices/, the .deb a
-# copyright file of its own that names them, and CPack's post-build script
-# writes each package's SBOM from the same record.
+# copyright file of its own that names them (debian/rules installs it), and
+# each package's SBOM is written from the same record.
 find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(licensing ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/licensing.py)
 set(notices ${PROJECT_BINARY_DIR}/notices)
@@ -26,4 +26,3 @@ add_custom_target(notices ALL DEPENDS ${notices}/components.json)
 
 install(DIRECTORY ${notices}/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/notices COMPONENT archive
         FILES_MATCHING PATTERN "*.copyright")
-install(FILES ${notices}/copyright TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)

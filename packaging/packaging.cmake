@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 
-# The packages: a .tar.gz and a .deb for Linux, a .zip for Windows, each with
-# a SHA-256 file and an SBOM beside it, and the same to the bit for the same
-# sources.
+# The packages: a .tar.gz for Linux and a .zip and an installer for Windows,
+# made by CPack, and the .deb, made by Debian's own tools (target deb), each
+# with a SHA-256 file and an SBOM beside it, and the same to the bit for the
+# same sources.
 
 set(maintainer "${PROJECT_NAME} maintainers <maintainers@${PROJECT_NAME}.example>")
 
@@ -46,23 +47,9 @@ endif()
 
 # Every package holds the programs, the manual pages and the README. The
 # archives add LICENSE and CHANGELOG.md; the .deb has them as Debian wants
-# them, a copyright file and a changelog in Debian's own form.
+# them, a copyright file and its changelogs, which debhelper installs.
 install(FILES README.md TYPE DOC)
 install(FILES LICENSE CHANGELOG.md TYPE DOC COMPONENT archive)
-if(NOT WIN32)
-  find_program(GZIP gzip REQUIRED)
-  set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-  add_custom_command(OUTPUT ${changelog}
-                     COMMAND ${CMAKE_COMMAND} -D CHANGELOG=${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                             -D PACKAGE=${PROJECT_NAME} -D VERSION=${PROJECT_VERSION}
-                             -D MAINTAINER=${maintainer} -D OUTPUT=changelog
-                             -P ${CMAKE_CURRENT_LIST_DIR}/deb/debian-changelog.cmake
-                     COMMAND ${GZIP} -n -9 -f changelog
-                     DEPENDS CHANGELOG.md ${CMAKE_CURRENT_LIST_DIR}/deb/debian-changelog.cmake
-                     VERBATIM)
-  add_custom_target(debian_changelog ALL DEPENDS ${changelog})
-  install(FILES ${changelog} TYPE DOC COMPONENT debian EXCLUDE_FROM_ALL)
-endif()
 
 # The programs of this build, and the notices of what they carry.
 set(programs impar)
@@ -106,8 +93,8 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 # CPack leaves CPACK_PACKAGE_FILE_NAME naming the source package.
 set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_PACKAGE_FILE_NAME ${package_name})
-# The archives are made by GNU tar and Info-ZIP, and the .deb is assembled
-# again by dpkg-deb: what CPack writes itself follows the builder's user,
+# The archives are made by GNU tar and Info-ZIP: what CPack writes itself
+# follows the builder's user,
 # umask and directory order.
 set(CPACK_EXTERNAL_ENABLE_STAGING ON)
 set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/archive/cpack-archive.cmake)
@@ -116,15 +103,23 @@ if(WIN32)
   set(CPACK_GENERATOR External)
   set(package_files ${package_name}.zip ${package_name}.msi)
 else()
-  set(CPACK_GENERATOR External DEB)
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(package_files ${package_name}.tar.gz ${PROJECT_NAME}_${PROJECT_VERSION}_amd64.deb)
+  set(CPACK_GENERATOR External)
+  # The Debian revision is debian-package.sh's.
+  set(debian_revision 0bitfacts1)
+  set(debian_version ${PROJECT_VERSION}-${debian_revision})
+  set(package_files ${package_name}.tar.gz ${PROJECT_NAME}_${debian_version}_amd64.deb)
+  # The .deb from these sources and packaging/deb's debian/ folder, by
+  # dpkg-buildpackage and debhelper, without the tests of its own build and
+  # with the DEB_BUILD_OPTIONS of the environment.
+  add_custom_target(deb
+                    COMMAND sh -c "DEB_BUILD_OPTIONS=\"nocheck $DEB_BUILD_OPTIONS\" exec sh \"$0\" \"$1\" deb \"$2\""
+                            ${CMAKE_CURRENT_LIST_DIR}/deb/debian-package.sh ${PROJECT_SOURCE_DIR}
+                            ${PROJECT_BINARY_DIR}
+                    VERBATIM)
 endif()
 
-# Each package installs the files of all components but the other kind's, and
-# the post-build script writes the SBOMs from the record of what is linked in.
+# Each package installs the files of the programs and the archives, and the
+# post-build script writes the SBOMs from the record of what is linked in.
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
 file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
@@ -134,13 +129,8 @@ set(licensing "@licensing@")
 set(linked_parts "@notices@/components.json")
 set(signing_record "@signing_record@")
 set(signing_settings "@signing_settings@")
-if(CPACK_GENERATOR STREQUAL "DEB")
-  set(components Unspecified debian)
-else()
-  set(components Unspecified archive)
-endif()
 set(CPACK_INSTALL_CMAKE_PROJECTS)
-foreach(component ${components})
+foreach(component Unspecified archive)
   list(APPEND CPACK_INSTALL_CMAKE_PROJECTS "@PROJECT_BINARY_DIR@" @PROJECT_NAME@ ${component} /)
 endforeach()
 ]])

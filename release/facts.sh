@@ -7,20 +7,24 @@
 # reads them, and takes all else as its parameters.
 #
 #   dist        build/dist, where the release is collected
-#   build_path  where the release is built, in the build root: what the
-#               .buildinfo names
+#   build_path  where the release's sources are unpacked and built, in the
+#               build root
 #   index       the repository's Packages, below its root
 #   url         --url: the repository's address, the other files' parent
 #   key         --key: the release key's file (empty: a throwaway key)
 #   previous    --previous: the previous release's repository, or empty
+#   no_tests    --no-tests: a rehearsal, which builds from the source
+#               package and runs its tests on neither Debian
 #   published   in a rebuild, the folder of what the release published
 #   valid_until set by release.sh once the keys are open: the last day on
 #               which the keys that sign this release all sign (empty: they
 #               never expire)
 #   release_facts COMMIT
 #               sets, for the release of COMMIT: version, as its project()
-#               names it; epoch, its time; and the names of what it makes:
-#               source, deb, keyring_deb, source_deb and binaries
+#               names it, and debian_version, with the Debian revision that
+#               its debian-package.sh gives; epoch, its time; and the names
+#               of what it makes: source, deb, dbgsym_deb, dsc, changes,
+#               buildinfo, keyring_deb, source_deb and binaries
 #   published_files
 #               the files of the release, run in the folder that holds it:
 #               each below it, but SHA256SUMS and its signature, a path
@@ -43,8 +47,15 @@ commit_version() {
 release_facts() {
     version=$(commit_version "$1") || return 1
     epoch=$(git log -1 --format=%ct "$1") && [ -n "$epoch" ] || return 1
+    revision=$(git show "$1:packaging/deb/debian-package.sh" | sed -n 's/^revision=//p')
+    [ -n "$revision" ] || return 1
+    debian_version=$version-$revision
     source=bitfacts-$version
-    deb=bitfacts_${version}_amd64.deb
+    deb=bitfacts_${debian_version}_amd64.deb
+    dbgsym_deb=bitfacts-dbgsym_${debian_version}_amd64.deb
+    dsc=bitfacts_$debian_version.dsc
+    changes=bitfacts_${debian_version}_amd64.changes
+    buildinfo=bitfacts_${debian_version}_amd64.buildinfo
     keyring_deb=bitfacts-archive-keyring_${version}_all.deb
     source_deb=bitfacts-apt-source_${version}_all.deb
     binaries=bitfacts-$version-Linux-x86_64.tar.gz

@@ -390,7 +390,7 @@ check_previous() {
         return 1
     }
     debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
-    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
+    printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts(-dbgsym)?_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
         echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
         return 1
     }

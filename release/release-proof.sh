@@ -36,7 +36,7 @@ foreign-key:NO_PUBKEY|Missing key
 unsigned:is not signed"
 
 serve() {
-    # Not holding the lock on the apt cache (fd 9) that the roots take turns at.
+    # Not holding the lock on the apt cache (fd 9) that a root holds.
     python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >"$proof.server" 2>&1 9>&- &
     server=$!
     for attempt in $(seq 50); do
@@ -149,11 +149,13 @@ sums_hold() {
 
 # check_published: what build/dist publishes is what the README promises,
 # read from the files themselves. SHA256SUMS names every file below it but
-# itself and its signature, each with its own sum; the .buildinfo sums every
-# package and the source archive, with their sizes; Release and Packages
+# itself and its signature, each with its own sum; the .buildinfo and the
+# .changes sum what Debian's tools made, with their sizes, and the release
+# keys sign the .changes, the .dsc and the source archive, which is the
+# source package's upstream tarball; Release and Packages
 # carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
 check_published() {
-    local beside listed release file
+    local beside listed release file signers
     # Listed here as find lists them, not as the release's writer does, and
     # by name what users fetch.
     beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
@@ -164,21 +166,37 @@ check_published() {
         printf '%s\n' "$file" "$file.sha256" "$file.spdx.json" "$file.spdx.json.sha256"
     done >"$proof/fetched"
     printf '%s\n' "$source.tar.gz" "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
-        "bitfacts_${version}_amd64.buildinfo" bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
+        "$source.tar.gz.asc" "$buildinfo" "$changes" "$dsc" "$dbgsym_deb" "bitfacts_$debian_version.debian.tar.xz" \
+        "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" \
+        bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
         repository-valid-until.txt timestamps.txt scoop/bitfacts.json \
         "winget/$winget_id.yaml" "winget/$winget_id.locale.en-US.yaml" "winget/$winget_id.installer.yaml" \
         apt/dists/stable/InRelease apt/dists/stable/Release apt/dists/stable/Release.gpg \
-        "apt/pool/main/b/bitfacts/$deb" >>"$proof/fetched"
+        "apt/pool/main/b/bitfacts/$deb" "apt/pool/main/b/bitfacts/$dbgsym_deb" "apt/pool/main/b/bitfacts/$dsc" \
+        apt/dists/stable/main/source/Sources.xz >>"$proof/fetched"
     while IFS= read -r file; do
         printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
     done <"$proof/fetched"
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
-    beside=$(find "$dist" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' -o -name '*.msi' \) -printf '%f\n' |
-        LC_ALL=C sort)
-    listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist"/*.buildinfo)
-    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$beside" ] ||
-        { echo "The .buildinfo does not sum each package and the source archive, and nothing else." >&2; return 1; }
+    # Debian's records: the .buildinfo sums the .debs that dpkg-buildpackage
+    # built, and the .changes those, the source package and the .buildinfo.
+    listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist/$buildinfo")
+    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$(printf '%s\n' "$dbgsym_deb" "$deb" | LC_ALL=C sort)" ] ||
+        { echo "The .buildinfo does not sum $deb and $dbgsym_deb, and nothing else." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
+    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$changes" 2>/dev/null |
+        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p')
+    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$(printf '%s\n' "$dbgsym_deb" "$deb" "$buildinfo" "$dsc" \
+        "bitfacts_$debian_version.debian.tar.xz" "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" | LC_ALL=C sort)" ] ||
+        { echo "The .changes is not signed by the release keys, or does not sum the .debs, the .buildinfo and the source package." >&2; return 1; }
+    sums_hold "$listed" "$dist" || return 1
+    # A rebuild's, as the release signed them.
+    signers=$key_home/keyring.gpg
+    [ -z "$published" ] || signers=$published/bitfacts-archive-keyring.gpg
+    gpgv --keyring "$signers" "$dist/$dsc" 2>/dev/null &&
+        gpgv --keyring "$signers" "$dist/$source.tar.gz.asc" "$dist/$source.tar.gz" 2>/dev/null &&
+        cmp -s "$dist/$source.tar.gz" "$dist/bitfacts_$version.orig.tar.gz" ||
+        { echo "The .dsc or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
     release=$dist/apt/dists/stable/Release
     ! grep -E '^(MD5Sum|SHA1|SHA512):' "$release" "$dist/apt/$index" >&2 ||
         { echo "The repository's indexes list other sums than SHA-256, as above." >&2; return 1; }
@@ -265,9 +283,12 @@ installed() {
         { echo "${2:-bitfacts} $1 is not what is installed on $release." >&2; return 1; }
 }
 
-# run_programs: both programs, from /usr/bin and from the unpacked .tar.gz.
+# run_programs PROGRAM...: each writes what it should and nothing else.
+# autopkgtest runs the installed ones every way that the suite runs them;
+# these are the .tar.gz's, and the installed ones once apt has upgraded.
+installed_programs="/usr/bin/ones_tally /usr/bin/impar"
 run_programs() {
-    for program in /usr/bin/ones_tally /usr/bin/impar /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar; do
+    for program in "$@"; do
         case $program in
         */ones_tally) expected='3\n3' ;;
         *) expected=Impar ;;
@@ -314,7 +335,7 @@ needs_keyring() {
 
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates
+    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates,gdb
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     cp -r "$dist/." "$root/tmp/dist/"
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
@@ -342,8 +363,14 @@ try_release() {
     use_repository release
     update
     run_readme 'apt-get update && apt-get install bitfacts' /tmp "$version"
-    installed "$version"
-    run_programs
+    installed "$debian_version"
+    run_programs /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar
+    # A rehearsal runs no test of the sources, these among them.
+    if [ -z "$no_tests" ]; then
+        try_source
+        try_autopkgtest
+        [ "$release" != bookworm ] || try_debug_symbols
+    fi
     # The tags go to standard output; standard error has lintian's word on
     # running as root.
     tags=$(in_root root /tmp/dist "lintian -I --no-override $deb $keyring_deb $source_deb 2>/dev/null")
@@ -356,9 +383,10 @@ try_release() {
     apt_get install -y --no-install-recommends "bitfacts=$earlier"
     installed "$earlier"
     apt_get upgrade -y
-    installed "$version"
-    run_programs
-    echo "On $release, apt upgrades bitfacts $earlier to $version."
+    installed "$debian_version"
+    # shellcheck disable=SC2086 # one word a program
+    run_programs $installed_programs
+    echo "On $release, apt upgrades bitfacts $earlier to $debian_version."
     run_readme 'apt-get purge bitfacts bitfacts-apt-source bitfacts-archive-keyring' /tmp "$version" y
     for package in bitfacts bitfacts-apt-source bitfacts-archive-keyring; do
         ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' $package 2>/dev/null | grep -q '^[ih]'" ||
@@ -372,6 +400,76 @@ try_release() {
         try_key_change
     ) 8>"$proof/rotation.lock"
     remove_root
+}
+
+# try_source: as the README says, deb-src turned on, what builds the source
+# package installed by root, and the package fetched and built by an
+# ordinary user: on Debian 12, the released .deb, to the bit; on 13, one
+# that installs and whose programs work, over the released one.
+try_source() {
+    local build=/home/nobody/source command same
+    run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
+    run_readme 'apt-get build-dep bitfacts' /tmp "$version" y
+    command=$(readme_command 'apt-get source bitfacts && .*dpkg-buildpackage -b -us -uc') || return 1
+    mkdir -p "$root$build"
+    chroot "$root" chown nobody:nogroup "$build"
+    in_root nobody:nogroup "$build" "{ $command; } >../source.log 2>&1" ||
+        { tail -n 40 "$root$build/../source.log" >&2; echo "The README's \"$command\" fails on $release." >&2; return 1; }
+    if [ "$release" = bookworm ]; then
+        cmp "$root$build/$deb" "$dist/$deb" ||
+            { echo "On $release, the source package builds another $deb than the released one." >&2; return 1; }
+        echo "On $release, an ordinary user builds the released $deb, to the bit, from the repository's source package, as the README says."
+        try_uscan "$build/$source"
+    else
+        in_root root /tmp "dpkg -i $build/$deb >/tmp/apt.out 2>&1" ||
+            { cat "$root/tmp/apt.out" >&2; echo "On $release, the $deb built from the source package does not install." >&2; return 1; }
+        # shellcheck disable=SC2086 # one word a program
+        run_programs $installed_programs
+        same=not
+        ! cmp -s "$root$build/$deb" "$dist/$deb" || same=
+        echo "On $release, an ordinary user builds $deb from the repository's source package, as the README says, and it installs and works. It is ${same:+not }the released one, to the bit; its Depends, as this Debian's dpkg-shlibdeps works it out, is \"$(dpkg-deb -f "$root$build/$deb" Depends)\", and the released one's \"$(dpkg-deb -f "$dist/$deb" Depends)\"."
+    fi
+    rm -rf "$root$build" "$root/etc/apt/sources.list.d/bitfacts-src.sources"
+}
+
+# try_autopkgtest: the source package's tests, as Debian runs them, on the
+# packages installed from the repository.
+try_autopkgtest() {
+    apt_get install -y --no-install-recommends autopkgtest
+    in_root root /tmp/dist "autopkgtest --no-built-binaries $dsc -- null >/tmp/autopkgtest.out 2>&1" || {
+        tail -n 40 "$root/tmp/autopkgtest.out" >&2
+        echo "autopkgtest fails on $release." >&2
+        return 1
+    }
+    echo "On $release, autopkgtest passes the source package's tests on the installed packages: $(awk '/^installed +PASS$/ { print $1, $2; exit }' "$root/tmp/autopkgtest.out")."
+}
+
+# try_uscan TREE: in the unpacked source package TREE, uscan, as a packager
+# runs it, finds the release's source archive at the address that the watch
+# file names (here, the proof's server), checks its signature with the
+# release keys that the package carries, and gets the released archive.
+try_uscan() {
+    apt_get install -y --no-install-recommends devscripts libwww-perl
+    in_root nobody:nogroup "$1" "sed -i 's|^  [^ ]* |  http://127.0.0.1:$port/site/ |' debian/watch &&
+        mkdir -p ../uscan && uscan --download-current-version --destdir ../uscan >../uscan.log 2>&1" &&
+        cmp -s "$root$1/../uscan/$source.tar.gz" "$dist/$source.tar.gz" || {
+        tail -n 20 "$root$1/../uscan.log" >&2
+        echo "On $release, uscan does not get the released $source.tar.gz, checked, from the watch file's address." >&2
+        return 1
+    }
+    echo "On $release, uscan finds $source.tar.gz at the watch file's address, checks its signature with debian/upstream/signing-key.asc, and gets the released archive."
+}
+
+# try_debug_symbols: with bitfacts-dbgsym installed as the README says, gdb
+# finds the line of main in /usr/bin/ones_tally by its build ID.
+try_debug_symbols() {
+    local line
+    run_readme 'apt-get install bitfacts-dbgsym' /tmp "$version"
+    line=$(in_root root /tmp "gdb -nx -batch -ex 'info line main' /usr/bin/ones_tally 2>&1")
+    printf '%s\n' "$line" | grep -qE '^Line [0-9]+ of "(\./)?ones_tally/count_bit\.cpp" starts at address .* <main\(\)>' ||
+        { echo "On $release, gdb finds no source line of main in /usr/bin/ones_tally with bitfacts-dbgsym: $line" >&2; return 1; }
+    echo "On $release, with bitfacts-dbgsym installed, gdb finds main in /usr/bin/ones_tally: $line"
+    apt_get purge -y bitfacts-dbgsym
 }
 
 # try_repository_life: apt takes the repository without a word the day
@@ -597,13 +695,15 @@ prepare_proof() {
     if [ -n "$previous" ]; then
         earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \
             "$previous/$index" | while read -r other; do
-            ! dpkg --compare-versions "$other" lt "$version" || echo "$other"
+            ! dpkg --compare-versions "$other" lt "$debian_version" || echo "$other"
         done | sort -V | tail -n 1)
     fi
     if [ -n "$earlier" ]; then
         cp -r "$dist/apt" "$proof/upgrade"
     else
-        earlier=$version~earlier
+        # The first version, as it was released before it had a Debian
+        # revision.
+        earlier=$version
         repack "$dist/$deb" "$earlier"
         repository "$proof/earlier" "$release_key" "" "" "$proof/packages-$earlier/bitfacts_${earlier}_amd64.deb"
         repository "$proof/upgrade" "$release_keys" "$proof/earlier" "$key_home/release.gpg" \
@@ -626,9 +726,9 @@ prepare_proof() {
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
     # Other bits under this version's name, in a repository of ours: the
     # release command takes none from a previous repository.
-    repack "$dist/$deb" "$version"
-    ! cmp -s "$dist/$deb" "$proof/packages-$version/$deb" || { echo "The repacked $deb is the same." >&2; exit 1; }
-    repository "$proof/other-bits" "$release_key" "" "" "$proof/packages-$version/$deb"
+    repack "$dist/$deb" "$debian_version"
+    ! cmp -s "$dist/$deb" "$proof/packages-$debian_version/$deb" || { echo "The repacked $deb is the same." >&2; exit 1; }
+    repository "$proof/other-bits" "$release_key" "" "" "$proof/packages-$debian_version/$deb"
     if (repository "$proof/refused" "$release_keys" "$proof/other-bits" "$key_home/release.gpg" "$dist/$deb") \
         2>"$proof/other-bits.err" || ! grep -q "holds another $deb" "$proof/other-bits.err"; then
         cat "$proof/other-bits.err" >&2

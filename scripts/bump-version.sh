@@ -66,10 +66,11 @@ release_unreleased() {
 }
 
 # rename_packages VERSION CURRENT: the package names in the other tracked
-# files; git grep answers 1 for none, and more when it fails.
+# files, and the folder that the source package unpacks to; git grep
+# answers 1 for none, and more when it fails.
 rename_packages() {
     local named files file status=0
-    named="(bitfacts[-_a-z]*[-_])$(escaped "$2")([-_.])"
+    named="(bitfacts[-_a-z]*[-_])$(escaped "$2")([-_./])"
     files=$(git grep -lE "$named" -- ':!CHANGELOG.md' ':!CMakeLists.txt') || status=$?
     [ "$status" -le 1 ] || refuse "git grep failed in $PWD."
     for file in $files; do

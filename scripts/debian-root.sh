@@ -22,8 +22,9 @@ cleanup() { :; }
 
 # Roots of a Debian release share a cache of the packages they download, in
 # the build tree: each fetches only what the one before it did not. A root
-# holds its release's while it stands; roots of another release, of scripts
-# run side by side, need not wait for it.
+# holds its release's while it stands; another root of that release, of a
+# script run beside it, takes a cache of its own, and roots of another
+# release need not.
 apt_cache=$PWD/build/apt-cache
 
 . scripts/machine.sh
@@ -55,6 +56,20 @@ remove_root() {
     fi
     rm -rf --one-file-system "$root" "$root.sources"
     exec 9>&-
+    give_back_cache
+}
+
+# give_back_cache: what a root with a cache of its own downloaded goes to
+# the shared cache, but our own packages, which each proof downloads anew.
+give_back_cache() {
+    local deb
+    [ -n "${own_cache:-}" ] || return 0
+    for deb in "$own_cache"/*.deb; do
+        case ${deb##*/} in bitfacts[-_]* | '*.deb') continue ;; esac
+        [ -e "${own_cache%.*}/${deb##*/}" ] || ln "$deb" "${own_cache%.*}/" 2>/dev/null || true
+    done
+    rm -rf "$own_cache"
+    own_cache=
 }
 
 # The root reaches Debian's archive the way this machine does, with its own
@@ -79,12 +94,18 @@ make_root() {
     done
     cache=$apt_cache/$release
     mkdir -p "$cache"
-    # apt locks the cache, and fails if it is taken: roots take turns.
+    # apt locks the cache, and fails if it is taken: a root that finds it
+    # taken by another works on hard links to what it holds, rather than
+    # wait, and gives back what it downloaded once it is removed.
     exec 9>"$cache.lock"
-    flock -n 9 || {
-        echo "Waiting for another root that uses $cache to be removed."
-        flock 9
-    }
+    own_cache=
+    if ! flock -n 9; then
+        own_cache=$(mktemp -d "$cache.XXXXXX")
+        # apt downloads as _apt.
+        chmod 755 "$own_cache"
+        find "$cache" -maxdepth 1 -name '*.deb' -exec ln -t "$own_cache" {} +
+        cache=$own_cache
+    fi
     # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     step "Making a minimal Debian root of $release in $root" \
         mmdebstrap --variant=minbase --skip=download/empty \

@@ -15,15 +15,19 @@
 # workflow (build, the whole test suite, the packages); see
 # readme-commands.sh. With --no-tests, it installs the packages that
 # scripts/setup.sh lists, and builds and packages the release and windows
-# builds without running a test: for proving the release steps on a commit
+# builds without running a test, and the proof neither builds the source
+# package nor runs its tests: for proving the release steps on a commit
 # whose suites have run on Debian 12 already, never for a release that
 # users are to take. It collects in a folder of its own, which takes the
 # place of build/dist/ once all has passed (what was there is moved aside):
-# the source archive; the .tar.gz, the .deb, the .zip and the Windows
-# installer (.msi), each with its checksum file and its SBOM; the packages that add the repository to apt,
-# bitfacts-archive-keyring and bitfacts-apt-source; a .buildinfo that
-# records how they were built, for anyone to rebuild them and compare; an
-# apt repository of the .debs, in apt/; and SHA256SUMS, signed with the
+# the source archive, with its signature; the Debian source package, with
+# the .deb and bitfacts-dbgsym that dpkg-buildpackage builds of it, its
+# .buildinfo, which records how they were built, for anyone to rebuild them
+# and compare, and the signed .changes; the .tar.gz, the .deb, the .zip
+# and the Windows installer (.msi), each with its checksum file and its
+# SBOM; the packages that add the repository to apt,
+# bitfacts-archive-keyring and bitfacts-apt-source; an apt repository of
+# the .debs and the source package, in apt/; and SHA256SUMS, signed with the
 # release keys, with their public halves beside it. Then, in fresh minimal
 # Debian 12 and 13 roots, it proves the release: see release-proof.sh. It
 # refuses to run with uncommitted changes, on a commit whose version tag
@@ -63,11 +67,12 @@
 # signatures are published beside the .zip and the installer.
 #
 # Given the .buildinfo of an earlier release, it builds in a root with the
-# very package versions that it names, attaches that release's published
-# signatures to the rebuilt impar.exe and installer, takes that release's repository as the
-# previous one, and fails unless the new .buildinfo, and so every package it
-# sums, the source archive among them, and the repository, but for its
-# signatures, are the same to the bit.
+# very package versions that it names (what the .deb was built with),
+# attaches that release's published signatures to the rebuilt impar.exe and
+# installer, the source archive and the .dsc, takes that release's
+# repository as the previous one, and fails unless the new .buildinfo, but
+# for its date, every package, the source archive and package, and the
+# repository, but for its signatures, are the same to the bit.
 set -eu
 
 usage() {
@@ -155,6 +160,8 @@ if [ $# -gt 0 ]; then
         "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
         "$(dirname "$1")"/timestamps.txt "$(dirname "$1")"/repository-valid-until.txt "$(dirname "$1")"/apt \
+        "$(dirname "$1")"/bitfacts-archive-keyring.asc "$(dirname "$1")"/bitfacts-*.tar.gz.asc \
+        "$(dirname "$1")"/bitfacts_*.dsc "$(dirname "$1")"/SHA256SUMS \
         "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
         [ ! -e "$file" ] || cp -r "$file" "$published/"
     done
@@ -444,18 +451,58 @@ build_release() {
         in_root root "$build_path" ". scripts/setup.sh && install_missing repository"
 }
 
-# collect: the packages, their records, and the source archive, into build/dist.
+# debian_packages: in the build root, from the source archive and its
+# signature, the source package and the .debs that dpkg-buildpackage makes
+# of it, running the programs' tests, and lintian's word on them; then the
+# .dsc and the .changes signed. A rebuild takes the release's signatures of
+# the archive and of the .dsc, once the rebuilt .dsc is what it signed.
+debian_packages() {
+    local work=$root/build/debian
+    if [ -n "$published" ]; then
+        cp "$published/$source.tar.gz.asc" "$root/build/"
+        cp "$published/bitfacts-archive-keyring.asc" "$root/build/signing-key.asc"
+    else
+        sign "$release_keys" armored "$root/build/$source.tar.gz" "$root/build/$source.tar.gz.asc"
+        cp "$key_home/keyring.asc" "$root/build/signing-key.asc"
+    fi
+    # A rehearsal runs none of the programs' tests there either.
+    step "Building the Debian packages there, from the source archive" \
+        in_root root /build "DEB_BUILD_OPTIONS='${no_tests:+nocheck }parallel=2' sh $build_path/packaging/deb/debian-package.sh \
+            /build/$source.tar.gz /build/debian /build/debian-out /build/signing-key.asc"
+    # The tags go to standard output; standard error has lintian's word on
+    # running as root.
+    step "Checking the source package and the .debs with lintian there" \
+        in_root root /build/debian "tags=\$(lintian -I --no-override $changes 2>/dev/null) &&
+            [ -z \"\$tags\" ] || { echo \"\$tags\"; exit 1; }"
+    if [ -n "$published" ]; then
+        gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$published/$dsc" 2>/dev/null |
+            cmp -s - "$work/$dsc" || { echo "The rebuilt $dsc is not the one that the release signed." >&2; exit 1; }
+        cp "$published/$dsc" "$work/$dsc"
+    else
+        sign "$release_keys" clear "$work/$dsc" "$work/$dsc.signed"
+        mv "$work/$dsc.signed" "$work/$dsc"
+    fi
+    # The .changes sums the .dsc as it is now signed.
+    in_root root "/build/debian/$source" "dpkg-genchanges --build=full -O../$changes >/dev/null 2>&1"
+    sign "$release_keys" clear "$work/$changes" "$work/$changes.signed"
+    mv "$work/$changes.signed" "$work/$changes"
+}
+
+# collect: the packages, their records, the source archive with its
+# signature, and the source package, into build/dist.
 collect() {
+    local work=$root/build/debian file
     windows=$root$build_path/build/windows
-    for build in release windows; do
-        for package in "$root$build_path/build/$build/"bitfacts[-_]*.deb \
-            "$root$build_path/build/$build/"bitfacts-*.tar.gz "$windows/"bitfacts-*.zip \
-            "$windows/"bitfacts-*.msi; do
-            [ -e "$package" ] || continue
-            cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
-        done
+    for package in "$root$build_path/build/release/"bitfacts-*.tar.gz "$root/build/debian-out/$deb" \
+        "$windows/"bitfacts-*.zip "$windows/"bitfacts-*.msi; do
+        [ -e "$package" ] || continue
+        cp "$package" "$package.sha256" "$package.spdx.json" "$package.spdx.json.sha256" "$dist/"
     done
-    cp "$root/build/$source.tar.gz" "$dist/"
+    cp "$root/build/$source.tar.gz" "$root/build/$source.tar.gz.asc" "$dist/"
+    for file in "$dbgsym_deb" "$buildinfo" "$changes" "$dsc" "bitfacts_$debian_version.debian.tar.xz" \
+        "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc"; do
+        cp "$work/$file" "$dist/"
+    done
     cp "$windows/"bitfacts-*-impar.exe.p7s "$windows/"bitfacts-*.msi.p7s "$dist/"
     # The CA of a throwaway certificate, for checking the signature, and a
     # rebuild's attaching it; its key is gone with the build.
@@ -473,30 +520,6 @@ collect() {
     timestamped >"$dist/timestamps.txt"
     cat "$dist/timestamps.txt"
     [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
-}
-
-# buildinfo: the .buildinfo, in the fields and form that dpkg-genbuildinfo writes.
-buildinfo() {
-    echo "Format: 1.0"
-    echo "Source: bitfacts"
-    echo "Binary: bitfacts bitfacts-apt-source bitfacts-archive-keyring"
-    echo "Architecture: all amd64"
-    echo "Version: $version"
-    echo "Checksums-Sha256:"
-    (cd "$dist" && for file in $(ls | grep -E '\.(deb|tar\.gz|zip|msi)$'); do
-        echo " $(sha256sum "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
-    done)
-    echo "Build-Origin: Debian"
-    echo "Build-Architecture: amd64"
-    echo "Build-Date: $(date -u -R -d "@$epoch")"
-    echo "Build-Path: $build_path"
-    echo "Installed-Build-Depends:"
-    chroot "$root" dpkg-query -W -f '${Package}:${Architecture} (= ${Version})\n' |
-        sed -E 's/:(amd64|all) / /; s/^/ /' | LC_ALL=C sort | sed '$!s/$/,/'
-    echo "Environment:"
-    for assignment in $environment HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin; do
-        echo " ${assignment%%=*}=\"${assignment#*=}\""
-    done
 }
 
 # sources URL: the deb822 stanza that adds the repository at URL.
@@ -586,6 +609,12 @@ if [ $# -gt 0 ]; then
     include=$(printf '%s\n' "$earlier_buildinfo" |
         sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
     [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
+    # Those name what the .deb was built with; git, which makes the source
+    # archive, and what builds the other packages come as Debian has them.
+    pinned=$(printf '%s\n' "$include" | tr ',' '\n' | sed 's/=.*//')
+    for package in git $(packages_of build test windows repository); do
+        printf '%s\n' "$pinned" | grep -qxF "$package" || include="$include,$package"
+    done
 elif [ -n "$no_tests" ]; then
     include=$(packages_of build test windows repository | tr ' ' ',')
 else
@@ -600,6 +629,7 @@ made_dist=$dist
 
 build_release
 stop_serving_token
+debian_packages
 collect
 # The keyring package carries the keys as they are now; a rebuild's, the
 # released keyring as it was published.
@@ -617,7 +647,9 @@ else
     retired_keyring "$previous" "$release_keys" "$retired"
 fi
 apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb" "$retired"
-repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$keyring_deb" "$dist/$source_deb"
+repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
+    "$dist/$source_deb" "$dist/$dsc" "$dist/bitfacts_$debian_version.debian.tar.xz" \
+    "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"
 cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
 cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
 [ ! -s "$retired" ] || cp "$retired" "$dist/bitfacts-archive-removed-keys.gpg"
@@ -626,7 +658,6 @@ if [ -n "$published" ] && [ -e "$published/repository-valid-until.txt" ]; then
 else
     echo "${valid_until:-never}" >"$dist/repository-valid-until.txt"
 fi
-buildinfo >"$dist/bitfacts_${version}_amd64.buildinfo"
 manifests "$dist" "$url" "$version" "$epoch"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
@@ -636,11 +667,17 @@ no_keys
 prepare_proof
 remove_root
 if [ $# -gt 0 ]; then
-    printf '%s\n' "$earlier_buildinfo" | diff -u - "$dist/bitfacts_${version}_amd64.buildinfo" >&2 ||
+    # The date is the rebuild's own.
+    printf '%s\n' "$earlier_buildinfo" | grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
+    grep -v '^Build-Date: ' "$dist/$buildinfo" | diff -u "$proof/earlier.buildinfo" - >&2 ||
         { echo "This rebuild differs from $1." >&2; exit 1; }
+    packages='\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
+    grep -E "$packages" "$published/SHA256SUMS" | grep -v ' apt/' >"$proof/earlier.sums"
+    grep -E "$packages" "$dist/SHA256SUMS" | grep -v ' apt/' | diff -u "$proof/earlier.sums" - >&2 ||
+        { echo "This rebuild's packages differ from those that $1 names." >&2; exit 1; }
     diff -r --exclude=InRelease --exclude=Release.gpg "$published/apt" "$dist/apt" >&2 ||
         { echo "This rebuild's repository differs from that of $1." >&2; exit 1; }
-    echo "The rebuild gives the .buildinfo of $1 to the bit, and so its packages and source archive, and its repository but for the signatures."
+    echo "The rebuild gives the .buildinfo of $1 to the bit but for its date, every package and the source archive and package, and its repository but for the signatures."
 fi
 
 # The clients and the refusals side by side, each with a log of its own,

@@ -20,9 +20,10 @@ packages_of() {
         build) echo g++ cmake ninja-build libgtest-dev git python3 ;;
         # What the tests check the sources, the programs, the packages and
         # their SBOMs with (gpg and its agent make the keys that the key scan
-        # must find), and what varies the conditions of a second build
-        # (directory order, a French locale).
-        test) echo clang-format clang-tidy dpkg-dev file lintian mandoc python3-pefile \
+        # must find), what builds the .deb (debhelper, with build-essential,
+        # which dpkg-buildpackage wants), and what varies the conditions of a
+        # second build (directory order, a French locale).
+        test) echo clang-format clang-tidy dpkg-dev debhelper build-essential file lintian mandoc python3-pefile \
             python3-license-expression python3-debian reuse disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, wixl and msitools for the installer

@@ -3,10 +3,11 @@
 
 # Writes CHANGELOG.md's released versions as a Debian changelog.
 #
-# usage: cmake -D CHANGELOG=FILE -D PACKAGE=NAME -D VERSION=X.Y.Z
+# usage: cmake -D CHANGELOG=FILE -D PACKAGE=NAME -D VERSION=X.Y.Z [-D REVISION=N]
 #              -D MAINTAINER="NAME <ADDRESS>" -D OUTPUT=FILE -P debian-changelog.cmake
 #
-# Each "## [X.Y.Z] - DATE" heading starts an entry, its "### Kind" headings
+# Each "## [X.Y.Z] - DATE" heading starts an entry, versioned X.Y.Z-N with a
+# Debian REVISION, its "### Kind" headings
 # become lines of their own, and its list items become Debian's "*" items.
 # The newest entry must be VERSION. An entry is dated at midnight UTC of its
 # DATE, and a second later for each older entry of that day: each entry is
@@ -14,6 +15,10 @@
 # released on one day.
 
 file(STRINGS ${CHANGELOG} lines)
+set(revision)
+if(REVISION)
+  set(revision -${REVISION})
+endif()
 set(out "")
 set(entry "")
 # The dates of the entries, newest first, for the older ones of each day.
@@ -47,7 +52,7 @@ foreach(line IN LISTS lines)
     if(NOT out STREQUAL "")
       string(APPEND out "\n")
     endif()
-    string(APPEND out "${PACKAGE} (${entry}) unstable; urgency=medium\n")
+    string(APPEND out "${PACKAGE} (${entry}${revision}) unstable; urgency=medium\n")
   elseif(line MATCHES "^## ")
     # Unreleased changes are no part of a package.
     close_entry()

@@ -7,8 +7,9 @@
 # KEYRING as one keyring in /usr/share/keyrings, and bitfacts-apt-source,
 # the deb822 source in SOURCES, which names that keyring, as a conffile
 # (Debian lets only an -apt-source package install into sources.list.d).
-# Their version, maintainer and changelog are those of the bitfacts package
-# DEB; every time in them is EPOCH. Each gets a .sha256 and an SBOM.
+# Their version is the upstream version of the bitfacts package DEB, and
+# their maintainer its; their changelog is CHANGELOG.md's, in Debian's form;
+# every time in them is EPOCH. Each gets a .sha256 and an SBOM.
 #
 #   apt-source-packages.sh OUT KEYRING SOURCES DEB EPOCH [RETIRED]
 #
@@ -18,7 +19,7 @@
 set -eu
 out=$(realpath "$1") keyring=$2 sources=$3 deb=$4 epoch=$5 retired=${6:-}
 here=$(dirname "$(realpath "$0")")
-version=$(dpkg-deb -f "$deb" Version)
+version=$(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')
 work=$out.work
 
 # control PACKAGE FIELD...: the package's control file.
@@ -38,7 +39,11 @@ documents() {
     local doc=$work/$1/usr/share/doc/$1
     mkdir -p "$doc"
     python3 "$here/../../packaging/licensing.py" copyright "$here/../../LICENSE" "$doc/copyright"
-    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/bitfacts/changelog.gz >"$doc/changelog.gz"
+    cmake -D CHANGELOG="$here/../../CHANGELOG.md" -D PACKAGE=bitfacts \
+        -D VERSION="$(cmake -D FILE="$here/../../CMakeLists.txt" -P "$here/../../cmake/project-version.cmake")" \
+        -D "MAINTAINER=$(dpkg-deb -f "$deb" Maintainer)" -D OUTPUT="$doc/changelog" \
+        -P "$here/../../packaging/deb/debian-changelog.cmake"
+    gzip -n -9 "$doc/changelog"
 }
 
 # build PACKAGE: the .deb, its .sha256 and its SBOM, from the tree in $work.

@@ -82,4 +82,5 @@ if(NOT WIN32)
   endif()
 endif()
 
-set_tests_properties(${binary_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 20)
+# Each needs the build alone: the Debian package's build runs them too.
+set_tests_properties(${binary_tests} PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 20 LABELS as-built)

@@ -1,12 +1,14 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
-"""The .deb's changelog.gz, as dpkg-parsechangelog reads it, is CHANGELOG.md,
+"""A Debian changelog, gzipped, as dpkg-parsechangelog reads it, is CHANGELOG.md,
 entry by entry: each released version, newest first, released (not
 UNRELEASED), dated at midnight UTC of its day (a second later for each older
 entry of that day, so that each is later than the one before it), with each
 kind of change and each item, words unchanged and none lost or added.
 
-usage: changelog.py CHANGELOG.md CHANGELOG.GZ
+usage: changelog.py CHANGELOG.md CHANGELOG.GZ [REVISION]
+
+With a REVISION, each version is X.Y.Z-REVISION, as a Debian package's.
 """
 
 import datetime
@@ -69,7 +71,7 @@ def words(text):
     return " ".join(text.split())
 
 
-def main(markdown, compressed):
+def main(markdown, compressed, revision=None):
     errors = []
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as work:
         path = os.path.join(work, "changelog")
@@ -80,8 +82,10 @@ def main(markdown, compressed):
         entries = released(markdown)
         stanzas = parsed(path)
         versions = [stanza.get("Version") for stanza in stanzas]
-        if versions != [e[0] for e in entries]:
-            errors.append(f"versions {versions}, where CHANGELOG.md has {[e[0] for e in entries]}")
+        suffix = f"-{revision}" if revision else ""
+        if versions != [e[0] + suffix for e in entries]:
+            errors.append(f"versions {versions}, where CHANGELOG.md has {[e[0] for e in entries]}"
+                          f" (and the Debian revision {revision!r})")
         for (version, date, kinds), when, stanza in zip(entries, dated(entries), stanzas):
             distribution = stanza.get("Distribution", "")
             if distribution in ("", "UNRELEASED"):

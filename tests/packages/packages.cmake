@@ -12,6 +12,15 @@ add_test(NAME packages.make
                  -B ${package_dir})
 set_tests_properties(packages.make PROPERTIES FIXTURES_SETUP packages)
 set(package_tests packages.make)
+if(TARGET deb)
+  # As the deb target makes it, beside CPack's, with its Debian build in deb/:
+  # seconds, and minutes on one busy CPU.
+  add_test(NAME packages.deb.make
+           COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_OPTIONS=nocheck
+                   sh ${PROJECT_SOURCE_DIR}/packaging/deb/debian-package.sh ${PROJECT_SOURCE_DIR}
+                   ${package_dir}/deb ${package_dir})
+  set_tests_properties(packages.deb.make PROPERTIES FIXTURES_SETUP packages TIMEOUT 600)
+endif()
 # What the linker took in for each program.
 set(maps)
 foreach(program ${programs})
@@ -22,11 +31,14 @@ foreach(package ${package_files})
   set(docdir ${CMAKE_INSTALL_DOCDIR})
   set(bindir ${CMAKE_INSTALL_BINDIR})
   set(sbom_root)
+  set(epoch ${source_date})
   if(package MATCHES "\\.deb$")
-    # Under /usr, with the licence and the changelog as Debian wants them.
+    # Under /usr, with the licence and the changelogs as Debian wants them,
+    # dated by its changelog, as dpkg-buildpackage dates it.
     set(kind deb)
     set(root usr)
-    set(docs README.md copyright changelog.gz)
+    set(docs README.md.gz copyright changelog.gz changelog.Debian.gz)
+    set(epoch ${changelog_date})
   elseif(package MATCHES "\\.msi$")
     # In a folder of Program Files: the program, and its documents below it.
     set(kind msi)
@@ -69,7 +81,7 @@ foreach(package ${package_files})
                    ${package} ${contents})
   add_test(NAME packages.${kind}.records
            COMMAND ${DEBIAN_PYTHON3} ${test_lib}/package_records.py
-                   ${source_date} ${package_dir}/${package})
+                   ${epoch} ${package_dir}/${package})
   if(kind STREQUAL "deb")
     set(notices deb ${package_dir}/${package}.d/${root}/${CMAKE_INSTALL_DOCDIR}/copyright)
   else()
@@ -80,7 +92,7 @@ foreach(package ${package_files})
   add_test(NAME packages.${kind}.sbom
            COMMAND ${DEBIAN_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/sbom.py
                    ${package_dir}/${package}.spdx.json ${package_dir}/${package}
-                   ${package_dir}/${package}.d${sbom_root} ${source_date} ${signing_record})
+                   ${package_dir}/${package}.d${sbom_root} ${epoch} ${signing_record})
   # What the licence records say, against what they describe.
   set(unpacked_deb)
   if(kind STREQUAL "deb")
@@ -101,15 +113,16 @@ foreach(package ${package_files})
        packages.${kind}.licences)
   if(kind STREQUAL "deb" AND CMAKE_BUILD_TYPE STREQUAL "Release")
     # Debian's own checks, info tags included, with nothing overridden, find
-    # nothing to say of the package as it is released. The tags go to
-    # standard output; standard error has lintian's word on running as root.
-    # Its temporary files go to the build tree.
+    # nothing to say of the packages as they are released, nor of the
+    # .changes and the .buildinfo. The tags go to standard output; standard
+    # error has lintian's word on running as root. Its temporary files go
+    # to the build tree.
     find_program(LINTIAN lintian)
     set(lintian_tmp ${CMAKE_CURRENT_BINARY_DIR}/lintian)
     file(MAKE_DIRECTORY ${lintian_tmp})
     add_test(NAME packages.deb.lintian
              COMMAND sh -c "tags=$(\"$0\" -I --no-override \"$1\") && [ -z \"$tags\" ] || { echo \"$tags\"; exit 1; }"
-                     ${LINTIAN} ${package_dir}/${package})
+                     ${LINTIAN} ${package_dir}/deb/${PROJECT_NAME}_${debian_version}_amd64.changes)
     # Seconds, and a minute or more on one busy CPU.
     set_tests_properties(packages.deb.lintian PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 600
                                                          ENVIRONMENT TMPDIR=${lintian_tmp})
@@ -132,12 +145,19 @@ if(package_deb)
   add_test(NAME packages.deb.depends
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/depends.sh ${package_dir}/${package_deb}
                    ${package_dir}/${package_deb}.d)
-  # The changelog, as dpkg-parsechangelog reads it, is CHANGELOG.md's.
+  # The Debian changelog, as dpkg-parsechangelog reads it, is CHANGELOG.md's,
+  # and the upstream changelog is CHANGELOG.md.
   add_test(NAME packages.deb.changelog
            COMMAND ${DEBIAN_PYTHON3} ${test_lib}/changelog.py
                    ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-                   ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz)
-  set_tests_properties(packages.deb.depends packages.deb.changelog PROPERTIES FIXTURES_REQUIRED deb)
+                   ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.Debian.gz
+                   ${debian_revision})
+  add_test(NAME packages.deb.upstream_changelog
+           COMMAND sh -c "gzip -dc \"$0\" | cmp - \"$1\""
+                   ${package_dir}/${package_deb}.d/usr/${CMAKE_INSTALL_DOCDIR}/changelog.gz
+                   ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  set_tests_properties(packages.deb.depends packages.deb.changelog packages.deb.upstream_changelog
+                       PROPERTIES FIXTURES_REQUIRED deb)
   # So is a changelog of three versions, two of them on one day, written by
   # the build's own rule.
   set(fixture ${CMAKE_CURRENT_BINARY_DIR}/three-versions)
@@ -148,7 +168,7 @@ if(package_deb)
                    ${DEBIAN_PYTHON3} ${test_lib}/changelog.py)
   file(MAKE_DIRECTORY ${fixture})
   list(APPEND package_tests packages.deb.fields packages.deb.depends packages.deb.changelog
-       packages.deb.changelog.three_versions)
+       packages.deb.upstream_changelog packages.deb.changelog.three_versions)
 endif()
 
 # What "cmake --install --strip" installs are the programs of the packages.

@@ -28,9 +28,11 @@ export LC_ALL=C
 
 src=$1 work=$2 version=$3
 shift 3
+# The .deb is dpkg-buildpackage's, dated by its changelog unless
+# SOURCE_DATE_EPOCH is set, as packages.deb.records checks.
 packages=
 while [ "$1" != -- ]; do
-    packages="$packages $1"
+    case $1 in *.deb) ;; *) packages="$packages $1" ;; esac
     shift
 done
 shift

@@ -59,7 +59,11 @@ sed -i 's/^set(archived_commit_time .*/set(archived_commit_time "$Format:%ct$")/
         sh "$copy/scripts/bump-version.sh" "$next" "$day" &&
         git -C "$copy" commit --quiet -a -m "bitfacts $next" &&
         cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=OFF "$@" &&
-        cmake --build "$copy/build" && (cd "$copy/build" && cpack)
+        cmake --build "$copy/build" && (cd "$copy/build" && cpack) && {
+        case $packages in
+        *.deb*) cmake --build "$copy/build" --target deb ;;
+        esac
+    }
 } >"$work/log" 2>&1 || {
     cat "$work/log"
     echo "The next version, $next, could not be made and packaged."
@@ -83,8 +87,9 @@ for package in $names; do
     case $package in
     *.deb)
         dpkg-deb --fsys-tarfile "$copy/build/$package" |
-            tar -xO ./usr/share/doc/bitfacts/changelog.gz >"$work/changelog.gz"
-        /usr/bin/python3 "$tests/lib/changelog.py" "$copy/CHANGELOG.md" "$work/changelog.gz" ||
+            tar -xO ./usr/share/doc/bitfacts/changelog.Debian.gz >"$work/changelog.gz"
+        /usr/bin/python3 "$tests/lib/changelog.py" "$copy/CHANGELOG.md" "$work/changelog.gz" \
+            "$(sed -n 's/^revision=//p' "$copy/packaging/deb/debian-package.sh")" ||
             fail "The Debian changelog of $next is not CHANGELOG.md's."
         ;;
     *.msi)

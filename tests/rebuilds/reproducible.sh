@@ -9,8 +9,10 @@
 # varies, all at once, what Debian's reprotest varies: the folder (a longer
 # path, with spaces), the umask (0002), the locale (French), the time zone
 # (UTC+14), the user (nobody), the host name, the number of CPUs (one) and
-# the order in which the file system lists a folder (disorderfs). Neither
-# builds the tests: the suite has run them on these very bits. A variation
+# the order in which the file system lists a folder (disorderfs); and its
+# .deb keeps its debug symbols, which the first splits off into
+# bitfacts-dbgsym. Neither builds the tests: the suite has run them on these
+# very bits. A variation
 # that cannot be made here is named, and the test is skipped (exit status
 # 77), or with CI=true fails.
 #
@@ -82,11 +84,16 @@ trap 'exit 1' INT TERM
 
 # sh -c "$build" DIR CMAKE_ARG...: unpacks the sources from standard input
 # into DIR, and builds and packages them there.
+# The .deb, where there is one, as its target makes it.
+deb=
+case $files in
+*.deb*) deb=' && cmake --build . --target deb >>"$dir.log" 2>&1' ;;
+esac
 build='dir=$0
     mkdir -p "$dir" && tar -C "$dir" -xf - &&
     cmake -S "$dir" -B "$dir/build" "$@" >"$dir.log" 2>&1 &&
     cmake --build "$dir/build" >>"$dir.log" 2>&1 &&
-    cd "$dir/build" && cpack >>"$dir.log" 2>&1 || { cat "$dir.log"; exit 1; }'
+    cd "$dir/build" && cpack >>"$dir.log" 2>&1'"$deb"' || { cat "$dir.log"; exit 1; }'
 sources() {
     tar -C "$src" --exclude=./build -cf - .
 }
@@ -123,8 +130,9 @@ second() {
     if [ -n "$french" ]; then
         set -- LOCPATH="$locale" LANG=fr_FR.UTF-8 LC_ALL=fr_FR.UTF-8 "$@"
     fi
-    # UTC+14, as on Kiritimati, without the time zone data.
-    set -- env -i PATH="$PATH" HOME="$home" TZ='<+14>-14' "$@"
+    # UTC+14, as on Kiritimati, without the time zone data; and the .deb's
+    # debug symbols not split off, which leaves its bits as they are.
+    set -- env -i PATH="$PATH" HOME="$home" TZ='<+14>-14' DEB_BUILD_OPTIONS=noautodbgsym "$@"
     if [ -n "$root" ]; then
         set -- unshare --uts sh -c 'echo rebuilt >/proc/sys/kernel/hostname && exec "$@"' sh \
             setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
@@ -157,6 +165,11 @@ status=0
 for file in $files; do
     cmp "$first/build/$file" "$second/build/$file" || status=1
 done
+if [ -n "$deb" ] && { ! ls "$first/build/deb/"*-dbgsym_*.deb >/dev/null 2>&1 ||
+    ls "$second/build/deb/"*-dbgsym_*.deb >/dev/null 2>&1; }; then
+    echo "The first build split no debug symbols off the .deb, or the second did."
+    status=1
+fi
 [ "$status" -eq 0 ] || exit 1
 if [ -n "$not_varied" ]; then
     echo "Not varied:${not_varied#,}."

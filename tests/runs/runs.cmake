@@ -29,8 +29,13 @@ function(add_run_tests name fixture)
   # CPU. Each case is named as b2_test names it, by its value.
   set_property(TARGET b2_test PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
   set(properties TIMEOUT ${run_timeout})
+  # Runs on this machine need the build alone: the Debian package's build
+  # runs them too.
+  set(own_runs)
   if(fixture)
     list(APPEND properties FIXTURES_REQUIRED ${fixture})
+  else()
+    list(APPEND properties LABELS as-built)
   endif()
   gtest_discover_tests(b2_test ${prefix} NO_PRETTY_VALUES DISCOVERY_MODE POST_BUILD
                        DISCOVERY_TIMEOUT 180 PROPERTIES ${properties})
@@ -42,6 +47,7 @@ function(add_run_tests name fixture)
                        ${emulator} $<TARGET_FILE:${program}>)
       set_tests_properties(${name}${program}.${how} PROPERTIES FIXTURES_REQUIRED "${fixture}")
       list(APPEND tests ${name}${program}.${how})
+      list(APPEND own_runs ${name}${program}.${how})
     endforeach()
     # As packaged: stripped, and impar.exe signed.
     foreach(kind ${package_kinds})
@@ -56,6 +62,9 @@ function(add_run_tests name fixture)
     endforeach()
   endforeach()
   set_tests_properties(${tests} PROPERTIES TIMEOUT ${run_timeout})
+  if(NOT fixture)
+    set_tests_properties(${own_runs} PROPERTIES LABELS as-built)
+  endif()
 endfunction()
 
 if(WIN32)

@@ -13,7 +13,7 @@ if(NOT WIN32)
   add_test(NAME manpages COMMAND ${MANDOC} -T lint -W warning ${PROJECT_SOURCE_DIR}/man/ones_tally.1
                                  ${PROJECT_SOURCE_DIR}/man/impar.1)
   set_tests_properties(manpages PROPERTIES FAIL_REGULAR_EXPRESSION "." ENVIRONMENT LC_ALL=C
-                                           TIMEOUT 20)
+                                           TIMEOUT 20 LABELS as-built)
 endif()
 
 if(CHECK_SOURCES)
