@@ -79,12 +79,6 @@ if(WIN32)
 endif()
 
 set(CPACK_PACKAGE_VENDOR "The ${PROJECT_NAME} authors")
-set(CPACK_PACKAGE_CONTACT ${maintainer})
-set(CPACK_PACKAGE_DESCRIPTION "\
-ones_tally counts the 1-bits of 19 twice, with a loop that clears the lowest
-set bit and with the population count of the compiler's run-time library,
-and writes both counts. impar tells that 7 is odd by its lowest bit. Both
-carry B2, a routine that writes the binary digits of an integer.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
