@@ -89,7 +89,6 @@ build() {
     }
 }
 
-
 # records TREE OUT: beside the .deb, its SHA-256 file and its SBOM, from
 # the build's record of what the programs carry, dated as dpkg dated the
 # package: by the changelog; and a copy of the three in OUT.
@@ -111,12 +110,16 @@ records() {
     cp "$deb" "$deb.sha256" "$deb.spdx.json" "$deb.spdx.json.sha256" "$2/"
 }
 
+# absolute PATH: PATH, from the folder the script was started in.
+absolute() {
+    case $1 in
+    /* | '') echo "$1" ;;
+    *) echo "$PWD/$1" ;;
+    esac
+}
+
 [ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: debian-package.sh SOURCE WORK OUT [SIGNING_KEY]" >&2; exit 2; }
-source=$1 work=$2 out=$3 key=${4:-}
-case $source in /*) ;; *) source=$PWD/$source ;; esac
-case $work in /*) ;; *) work=$PWD/$work ;; esac
-case $out in /*) ;; *) out=$PWD/$out ;; esac
-case $key in /* | '') ;; *) key=$PWD/$key ;; esac
+source=$(absolute "$1") work=$(absolute "$2") out=$(absolute "$3") key=$(absolute "${4:-}")
 rm -rf "$work"
 mkdir -p "$work"
 tree=$(unpack "$source" "$work")
