@@ -335,7 +335,7 @@ needs_keyring() {
 
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates,gdb
+    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     cp -r "$dist/." "$root/tmp/dist/"
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
@@ -464,6 +464,7 @@ try_uscan() {
 # finds the line of main in /usr/bin/ones_tally by its build ID.
 try_debug_symbols() {
     local line
+    apt_get install -y --no-install-recommends gdb
     run_readme 'apt-get install bitfacts-dbgsym' /tmp "$version"
     line=$(in_root root /tmp "gdb -nx -batch -ex 'info line main' /usr/bin/ones_tally 2>&1")
     printf '%s\n' "$line" | grep -qE '^Line [0-9]+ of "(\./)?ones_tally/count_bit\.cpp" starts at address .* <main\(\)>' ||

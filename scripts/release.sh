@@ -14,7 +14,7 @@
 # command, which installs what the build and the tests need and runs every
 # workflow (build, the whole test suite, the packages); see
 # readme-commands.sh. With --no-tests, it installs the packages that
-# scripts/setup.sh lists, and builds and packages the release and windows
+# scripts/setup.sh lists for the build and the packages, and builds and packages the release and windows
 # builds without running a test, and the proof neither builds the source
 # package nor runs its tests: for proving the release steps on a commit
 # whose suites have run on Debian 12 already, never for a release that
@@ -612,11 +612,12 @@ if [ $# -gt 0 ]; then
     # Those name what the .deb was built with; git, which makes the source
     # archive, and what builds the other packages come as Debian has them.
     pinned=$(printf '%s\n' "$include" | tr ',' '\n' | sed 's/=.*//')
-    for package in git $(packages_of build test windows repository); do
+    for package in git $(packages_of build deb test windows repository); do
         printf '%s\n' "$pinned" | grep -qxF "$package" || include="$include,$package"
     done
 elif [ -n "$no_tests" ]; then
-    include=$(packages_of build test windows repository | tr ' ' ',')
+    # What builds and packages, without what only the tests need.
+    include=$(packages_of build deb windows repository | tr ' ' ',')
 else
     # Git makes the source archive; the test command installs the rest.
     include=git

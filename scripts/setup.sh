@@ -18,13 +18,16 @@ packages_of() {
         # The compiler and CMake, git, which dates the packages by the last commit,
         # and python3, which finds the licences of what the programs carry.
         build) echo g++ cmake ninja-build libgtest-dev git python3 ;;
+        # What builds the .deb as Debian does (debhelper, with build-essential,
+        # which dpkg-buildpackage wants, and mandoc, which reads the manual
+        # pages in its tests), and lintian, which checks it.
+        deb) echo dpkg-dev debhelper build-essential mandoc lintian ;;
         # What the tests check the sources, the programs, the packages and
         # their SBOMs with (gpg and its agent make the keys that the key scan
-        # must find), what builds the .deb (debhelper, with build-essential,
-        # which dpkg-buildpackage wants), and what varies the conditions of a
-        # second build (directory order, a French locale).
-        test) echo clang-format clang-tidy dpkg-dev debhelper build-essential file lintian mandoc python3-pefile \
-            python3-license-expression python3-debian reuse disorderfs locales gpg gpg-agent ;;
+        # must find), and what varies the conditions of a second build
+        # (directory order, a French locale).
+        test) echo clang-format clang-tidy file python3-pefile python3-license-expression python3-debian reuse \
+            disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, wixl and msitools for the installer
         # (and faketime, which stops wixl's clock), and osslsigncode and
@@ -109,5 +112,5 @@ install_missing() {
 # Run on its own, it prints the command that installs what the test command
 # needs.
 if [ "${0##*/}" = setup.sh ]; then
-    install_command $(packages_of build test windows)
+    install_command $(packages_of build deb test windows)
 fi

@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 . scripts/setup.sh
 export CTEST_PARALLEL_LEVEL="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 
-install_missing build test windows || have build test || exit 1
+install_missing build deb test windows || have build deb test || exit 1
 
 skipped=
 for preset in $(cmake --workflow --list-presets | sed -n 's/^ *"\(.*\)"$/\1/p'); do

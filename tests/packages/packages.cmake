@@ -12,7 +12,7 @@ add_test(NAME packages.make
                  -B ${package_dir})
 set_tests_properties(packages.make PROPERTIES FIXTURES_SETUP packages)
 set(package_tests packages.make)
-if(TARGET deb)
+if(package_files MATCHES "\\.deb")
   # As the deb target makes it, beside CPack's, with its Debian build in deb/:
   # seconds, and minutes on one busy CPU.
   add_test(NAME packages.deb.make

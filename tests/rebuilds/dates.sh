@@ -28,11 +28,9 @@ export LC_ALL=C
 
 src=$1 work=$2 version=$3
 shift 3
-# The .deb is dpkg-buildpackage's, dated by its changelog unless
-# SOURCE_DATE_EPOCH is set, as packages.deb.records checks.
 packages=
 while [ "$1" != -- ]; do
-    case $1 in *.deb) ;; *) packages="$packages $1" ;; esac
+    packages="$packages $1"
     shift
 done
 shift

@@ -4,12 +4,12 @@
 
 # Makes the next version as a releaser does, in a scratch copy of the
 # sources: scripts/bump-version.sh, on the day of this version, and a commit;
-# then configures, builds and packages it, without its tests, and checks all
-# that names the version: the packages' names, CHANGELOG.md and the Debian
-# changelog with both versions, the README's commands run on the new
-# packages, the installer's ProductVersion with a new ProductCode under the
-# same UpgradeCode, and the manifests for winget and Scoop, dated as the
-# packages are.
+# then configures, builds and packages it with CPack, without its tests, and
+# checks all that names the version: the packages' names, CHANGELOG.md with
+# both versions, the README's commands run on the new packages, the
+# installer's ProductVersion with a new ProductCode under the same
+# UpgradeCode, and the manifests for winget and Scoop, dated as the packages
+# are.
 #
 # usage: next-version.sh SOURCE_DIR WORK_DIR PACKAGE_DIR PACKAGE... -- CMAKE_ARG...
 set -eu
@@ -59,11 +59,7 @@ sed -i 's/^set(archived_commit_time .*/set(archived_commit_time "$Format:%ct$")/
         sh "$copy/scripts/bump-version.sh" "$next" "$day" &&
         git -C "$copy" commit --quiet -a -m "bitfacts $next" &&
         cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=OFF "$@" &&
-        cmake --build "$copy/build" && (cd "$copy/build" && cpack) && {
-        case $packages in
-        *.deb*) cmake --build "$copy/build" --target deb ;;
-        esac
-    }
+        cmake --build "$copy/build" && (cd "$copy/build" && cpack)
 } >"$work/log" 2>&1 || {
     cat "$work/log"
     echo "The next version, $next, could not be made and packaged."
@@ -85,13 +81,6 @@ sh "$tests/lib/readme.sh" "$copy/README.md" "$copy/build" $names ||
 # shellcheck disable=SC2086 # one word a package
 for package in $names; do
     case $package in
-    *.deb)
-        dpkg-deb --fsys-tarfile "$copy/build/$package" |
-            tar -xO ./usr/share/doc/bitfacts/changelog.Debian.gz >"$work/changelog.gz"
-        /usr/bin/python3 "$tests/lib/changelog.py" "$copy/CHANGELOG.md" "$work/changelog.gz" \
-            "$(sed -n 's/^revision=//p' "$copy/packaging/deb/debian-package.sh")" ||
-            fail "The Debian changelog of $next is not CHANGELOG.md's."
-        ;;
     *.msi)
         # This version's, of the build that runs the test.
         old=$built/bitfacts-$version-Windows-x86.msi

@@ -16,6 +16,13 @@ foreach(package ${package_files})
   list(APPEND built ${package} ${package}.sha256 ${package}.spdx.json ${package}.spdx.json.sha256)
 endforeach()
 
+# What CPack makes. The .deb is Debian's build, dated and named by its
+# changelog: packages.deb.records checks its date, and
+# packages.deb.changelog.three_versions its rule over several versions, and
+# CI's second release builds the next version's and upgrades to it.
+set(cpack_packages ${package_files})
+list(FILTER cpack_packages EXCLUDE REGEX "\\.deb$")
+
 # Two builds without tests, the second on one CPU: seconds on an idle
 # machine, and minutes when that CPU is busy. A test killed for its time
 # leaves the second build's disorderfs mount behind; the cleanup ends it.
@@ -34,7 +41,7 @@ set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TI
 # wins; impar.exe is signed at that date.
 add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${package_files} --
+                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${cpack_packages} --
                  ${copy_cmake_args})
 # Six builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
@@ -43,6 +50,6 @@ set_tests_properties(dates PROPERTIES TIMEOUT 1200)
 # the version names it. One build and its packages, without tests.
 add_test(NAME next_version
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/next-version.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/next-version ${package_dir} ${package_files} --
+                 ${CMAKE_CURRENT_BINARY_DIR}/next-version ${package_dir} ${cpack_packages} --
                  ${copy_cmake_args})
 set_tests_properties(next_version PROPERTIES FIXTURES_REQUIRED packages TIMEOUT 900)
