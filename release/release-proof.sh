@@ -15,10 +15,11 @@
 #                       the build root stands
 #   try_release RELEASE checks the signed sums and adds the repository on a
 #                       fresh RELEASE root as a user would, refuses each
-#                       altered copy, installs, runs and upgrades; and takes
-#                       a client through the change of key, and one set up
-#                       by hand to the packages that add the repository;
-#                       clients of other releases may run side by side
+#                       altered copy, installs, runs and upgrades; and,
+#                       unless it rehearses (no_tests), takes a client
+#                       through the change of key, and one set up by hand
+#                       to the packages that add the repository; clients of
+#                       other releases may run side by side
 #   stop_serving
 #   try_refusals        runs the release command on bad input
 #
@@ -393,8 +394,11 @@ try_release() {
             { echo "The README's removal leaves $package on $release." >&2; return 1; }
     done
     # They move what the server publishes at the address that the proof's
-    # source packages name: one client at a time.
-    (
+    # source packages name: one client at a time. A rehearsal's clients go
+    # through the change of key that the rehearsal makes, if it makes one,
+    # and not through the proof's own, which the release it rehearses took
+    # them through with the same steps.
+    [ -n "$no_tests" ] || (
         flock 8
         try_hand_copied
         try_key_change

@@ -14,11 +14,12 @@
 # command, which installs what the build and the tests need and runs every
 # workflow (build, the whole test suite, the packages); see
 # readme-commands.sh. With --no-tests, it installs the packages that
-# scripts/setup.sh lists for the build and the packages, and builds and packages the release and windows
-# builds without running a test, and the proof neither builds the source
-# package nor runs its tests: for proving the release steps on a commit
-# whose suites have run on Debian 12 already, never for a release that
-# users are to take. It collects in a folder of its own, which takes the
+# scripts/setup.sh lists for the build and the packages, and builds and
+# packages the release and windows builds without running a test, and the
+# proof neither builds the source package nor runs its tests, nor takes its
+# clients through its own change of key: for proving the release steps on a
+# commit whose suites and proof have run on Debian 12 already, never for a
+# release that users are to take. It collects in a folder of its own, which takes the
 # place of build/dist/ once all has passed (what was there is moved aside):
 # the source archive, with its signature; the Debian source package, with
 # the .deb and bitfacts-dbgsym that dpkg-buildpackage builds of it, its
