@@ -19,16 +19,16 @@
 # proof neither builds the source package nor runs its tests, nor takes its
 # clients through its own change of key: for proving the release steps on a
 # commit whose suites and proof have run on Debian 12 already, never for a
-# release that users are to take. It collects in a folder of its own, which takes the
-# place of build/dist/ once all has passed (what was there is moved aside):
-# the source archive, with its signature; the Debian source package, with
-# the .deb and bitfacts-dbgsym that dpkg-buildpackage builds of it, its
-# .buildinfo, which records how they were built, for anyone to rebuild them
-# and compare, and the signed .changes; the .tar.gz, the .deb, the .zip
-# and the Windows installer (.msi), each with its checksum file and its
-# SBOM; the packages that add the repository to apt,
-# bitfacts-archive-keyring and bitfacts-apt-source; an apt repository of
-# the .debs and the source package, in apt/; and SHA256SUMS, signed with the
+# release that users are to take. It collects in a folder of its own, which
+# takes the place of build/dist/ once all has passed (what was there is
+# moved aside): the source archive, with its signature; the Debian source
+# package, with the .deb and bitfacts-dbgsym that dpkg-buildpackage builds
+# of it, its .buildinfo, which records how they were built, for anyone to
+# rebuild them and compare, and the signed .changes; the .tar.gz, the .deb,
+# the .zip and the Windows installer (.msi), each with its checksum file and
+# its SBOM; the packages that add the repository to apt,
+# bitfacts-archive-keyring and bitfacts-apt-source; an apt repository of the
+# .debs and the source package, in apt/; and SHA256SUMS, signed with the
 # release keys, with their public halves beside it. Then, in fresh minimal
 # Debian 12 and 13 roots, it proves the release: see release-proof.sh. It
 # refuses to run with uncommitted changes, on a commit whose version tag
