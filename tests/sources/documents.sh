@@ -4,10 +4,10 @@
 
 # The documents stay true to what they name: each option that README.md,
 # RELEASING.md or CONTRIBUTING.md gives scripts/release.sh is one that its
-# usage lists, and the other commands are given none, each file of ours that they name is there, and each setting
-# that they name (BITFACTS_..., CODE_SIGNING_...) is read by the build or a
-# script. So a renamed option, file or setting fails, until its reader's
-# document says the new name.
+# usage lists, and the other commands are given none, each file of ours that
+# they name is there, and each setting that they name (BITFACTS_...,
+# CODE_SIGNING_...) is read by the build or a script. So a renamed option,
+# file or setting fails, until its reader's document says the new name.
 #
 # usage: documents.sh SOURCE_DIR
 set -eu
