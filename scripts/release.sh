@@ -44,14 +44,14 @@
 # names the key that is to succeed it: the release is signed with both, and
 # the keyring package carries both. Or the keys are in the releaser's own
 # gpg home (GNUPGHOME, or ~/.gnupg), named by fingerprint with --key-id and
-# --next-key-id (BITFACTS_RELEASE_KEY_ID, _NEXT_KEY_ID), and sign through its
-# agent, on a smartcard or with its pinentry, or with the passphrase that
-# BITFACTS_RELEASE_KEY_PASSPHRASE_FILE gives for both; nothing in that home
-# changes. A key may have its primary key, or only its signing subkey (the
-# "sec#" form); what signs is the signing subkey. DIR is a copy of the repository of the
-# previous release, whose .debs the new one keeps; URL is where the
-# repository is published, for bitfacts-apt-source, and the other files
-# beside it, for the manifests of winget and Scoop in winget/ and
+# --next-key-id (BITFACTS_RELEASE_KEY_ID, _NEXT_KEY_ID), and sign through
+# its agent, on a smartcard or with its pinentry, or with the passphrase
+# that BITFACTS_RELEASE_KEY_PASSPHRASE_FILE gives for both; nothing in that
+# home changes. A key may have its primary key, or only its signing subkey
+# (the "sec#" form); what signs is the signing subkey. DIR is a copy of the
+# repository of the previous release, whose .debs the new one keeps; URL is
+# where the repository is published, for bitfacts-apt-source, and the other
+# files beside it, for the manifests of winget and Scoop in winget/ and
 # scoop/bitfacts.json. Only --no-tests, a rehearsal, may leave it out, for
 # https://bitfacts.example/apt.
 #
@@ -62,10 +62,11 @@
 # BITFACTS_SIGNING_PKCS11_KEY name, with the PIN in the first line of
 # BITFACTS_SIGNING_PIN_FILE and the chain from BITFACTS_SIGNING_CERT or the
 # token; with none named, with a throwaway one made for the run. The token
-# stays where it is: p11-kit serves it to the build's root through a socket. BITFACTS_SIGNING_CA may name
-# the certificates that the tests check the signature against, when they
-# are not the system's. The installer is signed with it too. Their
-# signatures are published beside the .zip and the installer.
+# stays where it is: p11-kit serves it to the build's root through a socket.
+# BITFACTS_SIGNING_CA may name the certificates that the tests check the
+# signature against, when they are not the system's. The installer is signed
+# with it too. Their signatures are published beside the .zip and the
+# installer.
 #
 # Given the .buildinfo of an earlier release, it builds in a root with the
 # very package versions that it names (what the .deb was built with),
