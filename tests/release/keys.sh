@@ -15,17 +15,24 @@ set -eu
 export LC_ALL=C
 src=$1 work=$2
 rm -rf "$work"
-mkdir -p -m 0700 "$work/gnupg"
-trap 'gpgconf --homedir "$work/gnupg" --kill all 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work"
+# The agent's sockets go in the home, and a socket's path has at most 107
+# bytes: the home is kept short, whatever the build's path.
+key_home=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-keys.XXXXXX")
+trap 'gpgconf --homedir "$key_home" --kill all 2>/dev/null; rm -rf "$key_home" "$work"' EXIT
 trap 'exit 1' INT TERM
 cd "$src"
 . release/facts.sh
 . release/release-key.sh
-key_home=$work/gnupg own_home= release_keys=
+own_home= release_keys=
 status=0
 fail() {
     echo "$*"
     status=1
+}
+# new_key ARGUMENT...: make_key's key, or a word on why there is none.
+new_key() {
+    make_key "$@" || { echo "gpg cannot make the key \"$*\" in $key_home." >&2; return 1; }
 }
 
 # signs_until KEY: when the last of KEY's signing keys expires, as gpg lists it.
@@ -36,10 +43,10 @@ day_before() {
     date -u -d "@$(($1 - 86400))" +%F
 }
 
-a=$(make_key "A, for two years" ed25519 2y)
-b=$(make_key --subkey "B, for three years" ed25519 3y)
+a=$(new_key "A, for two years" ed25519 2y)
+b=$(new_key --subkey "B, for three years" ed25519 3y)
 # C's primary key certifies for four years; its one signing subkey, for one.
-c=$(make_key --subkey "C, signing for one year" ed25519 4y)
+c=$(new_key --subkey "C, signing for one year" ed25519 4y)
 gpg_quiet --quick-set-expire "$c" 1y '*'
 gpg_quiet --quick-set-expire "$c" 4y
 for keys in "$a $b" "$b $a" "$b $c" "$c $b"; do
@@ -64,7 +71,11 @@ repository() {
 }
 
 # Four changes of key: K1; K1 and K2; K2; K2 and K3; ... K5.
-k1=$(make_key K1) k2=$(make_key K2) k3=$(make_key K3) k4=$(make_key K4) k5=$(make_key K5)
+k1=$(new_key K1)
+k2=$(new_key K2)
+k3=$(new_key K3)
+k4=$(new_key K4)
+k5=$(new_key K5)
 previous= used= step=0
 for keys in "$k1" "$k1 $k2" "$k2" "$k2 $k3" "$k3" "$k3 $k4" "$k4" "$k4 $k5" "$k5"; do
     step=$((step + 1))

@@ -38,8 +38,9 @@ serve() {
     shift
     sh "$signing/with-timestamp-authority.sh" "$authority" "$openssl" "$python" "$@"
 }
-queries() {
-    echo "$python3" "$here/timestamp_queries.py" "$openssl" @url@ "$@"
+# ask PYTHON3 COUNT DIGEST: COUNT timestamps of DIGEST asked for, served so.
+ask() {
+    serve "$1" "$python3" "$here/timestamp_queries.py" "$openssl" @url@ "$2" "$3"
 }
 
 # Its sockets, as the kernel lists them while it serves.
@@ -56,8 +57,7 @@ fi
 
 # Eight runs at once, as signings side by side serve it, four queries each.
 for run in 1 2 3 4 5 6 7 8; do
-    # shellcheck disable=SC2046 # the command, a word each
-    serve "$python3" $(queries 4 sha256) >"$work/side-by-side.$run" &
+    ask "$python3" 4 sha256 >"$work/side-by-side.$run" &
 done
 wait
 cat "$work"/side-by-side.* >"$work/side-by-side"
@@ -65,14 +65,12 @@ cat "$work"/side-by-side.* >"$work/side-by-side"
     fail "Of 32 timestamps asked for side by side, not all were granted: $(cut -d' ' -f1 "$work/side-by-side" | sort | uniq -c | paste -sd,)"
 [ -z "$(cut -d' ' -f2 "$work/side-by-side" | sort | uniq -d)" ] ||
     fail "Timestamps asked for side by side share serial numbers: $(cut -d' ' -f2 "$work/side-by-side" | sort | uniq -d | paste -sd' ')"
-# shellcheck disable=SC2046
-[ "$(serve "$python3" $(queries 1 sha1))" = Rejected ] || fail "The authority does not reject a SHA-1 imprint."
+[ "$(ask "$python3" 1 sha1)" = Rejected ] || fail "The authority does not reject a SHA-1 imprint."
 
 # Started ten seconds late.
 printf '#!/bin/sh\nsleep 10\nexec "%s" "$@"\n' "$python3" >"$work/slow-python3"
 chmod +x "$work/slow-python3"
-# shellcheck disable=SC2046
-[ "$(serve "$work/slow-python3" $(queries 1 sha256) 2>&1 | cut -d' ' -f1)" = Granted ] ||
+[ "$(ask "$work/slow-python3" 1 sha256 2>&1 | cut -d' ' -f1)" = Granted ] ||
     fail "The command did not wait for an authority that starts ten seconds late."
 
 # A signal ends the run: the authority and the command go with it.
