@@ -209,18 +209,21 @@ check_published() {
     done
 }
 
-# check_sums: a user downloads the release with the README's commands, from
-# the address its Download section names (here, the proof's server), and
-# gets what it published; gpgv and sqv, run as the README runs them, take the
-# signature of SHA256SUMS and refuse it for a copy with one byte changed;
-# sha256sum checks the files; and gpg shows the keys whose fingerprints the
-# announcement gives.
+# check_sums: a user downloads the release with each of the README's
+# commands, from the address its Download section names (here, the proof's
+# server), and gets what it published; gpgv and sqv, run as the README runs
+# them, take the signature of SHA256SUMS and refuse it for a copy with one
+# byte changed; sha256sum checks the files; and gpg shows the keys whose
+# fingerprints the announcement gives.
 check_sums() {
-    local site download verifier command
+    local site downloads verifier command
     site=$(readme_command 'site=.*') || return 1
-    download=$(readme_command 'wget .*') || return 1
+    downloads=$(sed -n 's/^    //p' README.md | grep -x 'wget .*') ||
+        { echo "The README gives no download with wget." >&2; return 1; }
     mkdir -p "$root/tmp/download"
-    in_root root /tmp/download "site=http://127.0.0.1:$port/site && $download >/tmp/wget.out 2>&1" || {
+    in_root root /tmp/download "{ set -e; site=http://127.0.0.1:$port/site
+$downloads
+} >/tmp/wget.out 2>&1" || {
         echo "The README's download, from the proof's server in place of ${site#site=}, fails on $release:" >&2
         cat "$root/tmp/wget.out" >&2
         return 1
@@ -383,7 +386,7 @@ try_release() {
     update
     apt_get install -y --no-install-recommends "bitfacts=$earlier"
     installed "$earlier"
-    apt_get upgrade -y
+    run_readme 'apt-get update && apt-get upgrade' /tmp "$version" y
     installed "$debian_version"
     # shellcheck disable=SC2086 # one word a program
     run_programs $installed_programs
@@ -393,6 +396,14 @@ try_release() {
         ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' $package 2>/dev/null | grep -q '^[ih]'" ||
             { echo "The README's removal leaves $package on $release." >&2; return 1; }
     done
+    # A user of the .deb alone, whose apt has never heard of the repository.
+    update
+    run_readme "apt-get install \\./$deb" /tmp/dist "$version"
+    installed "$debian_version"
+    run_readme 'apt-get purge bitfacts' /tmp "$version" y
+    ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' bitfacts 2>/dev/null | grep -q '^[ih]'" ||
+        { echo "The README's removal of the .deb alone leaves it on $release." >&2; return 1; }
+    echo "On $release, the README's commands upgrade bitfacts from the repository, remove it with the repository, and install and remove the .deb alone."
     # They move what the server publishes at the address that the proof's
     # source packages name: one client at a time. A rehearsal's clients go
     # through the change of key that the rehearsal makes, if it makes one,

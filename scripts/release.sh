@@ -192,9 +192,8 @@ cd "$(dirname "$0")/.."
 # Users download from the address that the README gives: the release's.
 parent=$(dirname "${url%/}")
 site=$(sed -n 's/^    site=//p' README.md)
-if [ "$site" != "$parent" ] || ! grep -qxF "    \$site = \"$parent\"" README.md ||
-    ! grep -qxF "    scoop install $parent/scoop/bitfacts.json" README.md; then
-    echo "README.md tells users to download from ${site:-nowhere}, but --url publishes the release at $parent: give that address in its Download section, its Windows download and its Scoop command, and commit." >&2
+if [ "$site" != "$parent" ] || ! grep -qxF "    \$site = \"$parent\"" README.md; then
+    echo "README.md tells users to download from ${site:-nowhere}, but --url publishes the release at $parent: give that address in its Download section, as site= and \$site =, and commit." >&2
     exit 2
 fi
 . scripts/setup.sh

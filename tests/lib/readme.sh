@@ -5,8 +5,9 @@
 # Runs the README's commands for the packages, as a user copies them, on the
 # packages of this build: a package the README names under another name, or
 # a command of it that fails on the package, fails the test. apt-get only
-# simulates the install, and tar unpacks into a folder of its own, which the
-# README's removal must empty of files.
+# simulates the install, and tar unpacks into a prefix of its own, whose path
+# has a blank, and which the README's removal must leave with no file of the
+# package and no folder of its own.
 #
 # usage: readme.sh README DIR PACKAGE...
 #   DIR holds the packages, each with its .sha256 file
@@ -17,14 +18,22 @@ readme=$(realpath "$1") dir=$2
 shift 2
 work=$(mktemp -d "$PWD/readme.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+prefix="$work/a prefix"
+mkdir "$prefix"
 status=0
 fail() {
-    echo "$*"
+    printf '%s\n' "$*"
     status=1
 }
 # readme_lines PATTERN: the README's command lines that PATTERN finds, unindented.
 readme_lines() {
     sed -n 's/^    //p' "$readme" | grep -F -- "$1" || true
+}
+# in_prefix LINE FROM TO: LINE, with the /usr/local of its FROM made TO, the
+# test's prefix; empty if that leaves /usr/local in it, as it must never run
+# here.
+in_prefix() {
+    printf '%s\n' "$1" | sed "s|$2|$3|" | grep -v /usr/local || true
 }
 
 cd "$dir"
@@ -36,20 +45,22 @@ for package in "$@"; do
         ;;
     *.tar.gz)
         line=$(readme_lines "tar -xzf $package ")
-        run=$(echo "$line" | sed "s| -C /usr/local | -C \"$work\" |")
+        run=$(in_prefix "$line" " -C /usr/local " " -C \"$prefix\" ")
         ;;
     *.msi)
         line=$(readme_lines "msiexec /i $package /qn")
         run="msiinfo suminfo $package | grep -qx 'Template: Intel;1033'"
         ;;
     *.zip)
-        # Unpacked, the program is where the README says to run it from.
-        line=$(tr -s '\n ' '  ' <"$readme" | grep -oF "\`$package\` and run \`bin\\impar.exe\`" || true)
+        # Unpacked, the program is where the README checks its signature.
+        line=$(readme_lines "Get-AuthenticodeSignature ${package%.zip}\\bin\\impar.exe ")
         run="unzip -l $package | grep -q ' ${package%.zip}/bin/impar.exe\$'"
         ;;
     esac
     if [ -z "$line" ]; then
         fail "The README gives no command for $package."
+    elif [ -z "$run" ]; then
+        fail "The README's \"$line\" does not unpack $package under /usr/local."
     elif ! sh -c "$run" >"$work/out" 2>&1; then
         cat "$work/out"
         fail "The README's \"$line\" fails on $package."
@@ -57,24 +68,25 @@ for package in "$@"; do
     case $package in
     *.tar.gz)
         for program in bin/ones_tally bin/impar; do
-            [ -x "$work/$program" ] || fail "$program is not where the README unpacks $package."
+            [ -x "$prefix/$program" ] || fail "$program is not where the README unpacks $package."
         done
         # The programs say what the README's example shows.
         for program in ones_tally impar; do
             shown=$(awk -v command="    \$ $program; echo" '$0 == command { shown = 1; next }
                 shown && /^    / && !/^    \$ / { print substr($0, 5); next } { shown = 0 }' "$readme")
-            [ -n "$shown" ] && [ "$("$work/bin/$program"; echo)" = "$shown" ] ||
+            [ -n "$shown" ] && [ "$("$prefix/bin/$program"; echo)" = "$shown" ] ||
                 fail "$program does not write what the README's example shows: \"$shown\"."
         done
-        # And its removal takes every file away.
+        # And its removal takes away every file, and the folders of its own.
         line=$(readme_lines "tar -tzf $package ")
-        if [ -z "$line" ]; then
-            fail "The README gives no command that removes what $package unpacked."
-        elif ! sh -c "$(printf '%s\n' "$line" | sed "s|/usr/local/|$work/|")" >"$work/out" 2>&1 ||
-            [ -n "$(find "$work" -type f ! -name out)" ]; then
+        run=$(in_prefix "$line" "cd /usr/local " "cd \"$prefix\" ")
+        if [ -z "$line" ] || [ -z "$run" ]; then
+            fail "The README gives no command that removes what $package unpacked under /usr/local."
+        elif ! sh -c "$run" >"$work/out" 2>&1 ||
+            [ -n "$(cd "$prefix" && find . ! -type d -o -path '*bitfacts*')" ]; then
             cat "$work/out"
-            find "$work" -type f ! -name out
-            fail "The README's \"$line\" leaves files of $package."
+            (cd "$prefix" && find . ! -type d -o -path '*bitfacts*')
+            fail "The README's \"$line\" leaves files or folders of $package."
         fi
         ;;
     esac
