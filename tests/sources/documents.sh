@@ -6,14 +6,22 @@
 # RELEASING.md or CONTRIBUTING.md gives scripts/release.sh is one that its
 # usage lists, and the other commands are given none, each file of ours that
 # they name is there, and each setting that they name (BITFACTS_...,
-# CODE_SIGNING_...) is read by the build or a script. So a renamed option,
-# file or setting fails, until its reader's document says the new name.
+# CODE_SIGNING_...) is read by the build or a script; and each address that
+# they clone from or write to is the one that debian/control gives: the
+# sources' (Vcs-Git), which CONTRIBUTING.md clones, and the maintainers'. So
+# a renamed option, file or setting, or a moved address, fails, until its
+# reader's document says the new name.
 #
 # usage: documents.sh SOURCE_DIR
 set -eu
 export LC_ALL=C
 cd "$1"
 documents="README.md RELEASING.md CONTRIBUTING.md SECURITY.md"
+control=packaging/deb/debian/control
+sources=$(sed -n 's/^Vcs-Git: //p' "$control")
+maintainers=$(sed -n 's/^Maintainer: .*<\(.*\)>$/\1/p' "$control")
+[ -n "$sources" ] && [ -n "$maintainers" ] ||
+    { echo "$control gives no Vcs-Git, or no Maintainer with an address."; exit 1; }
 
 # The release command's usage, as it prints it for an option it does not know.
 usage=$(sh scripts/release.sh --no-such-option 2>&1 || true)
@@ -42,5 +50,12 @@ problems=$(for document in $documents; do
         grep -rqw "$setting" scripts release packaging cmake CMakeLists.txt ||
             echo "$document names $setting, which nothing reads."
     done
-done)
+    grep -oE 'git clone [^ ]+' "$document" | cut -d' ' -f3 | sort -u | while read -r address; do
+        [ "$address" = "$sources" ] || echo "$document clones $address, not $sources, the sources' Vcs-Git."
+    done
+    grep -oE '[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+\.[A-Za-z]+' "$document" | sort -u | while read -r address; do
+        [ "$address" = "$maintainers" ] || echo "$document writes to $address, not $maintainers, the maintainers' address."
+    done
+done
+grep -qF "    git clone $sources " CONTRIBUTING.md || echo "CONTRIBUTING.md does not clone $sources.")
 [ -z "$problems" ] || { echo "$problems"; exit 1; }
