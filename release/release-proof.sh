@@ -37,12 +37,17 @@ foreign-key:NO_PUBKEY|Missing key
 unsigned:is not signed"
 
 serve() {
+    # The log is there before the server writes to it, which it may do only
+    # once this has begun to read it; and the server is waited for a minute,
+    # as on a busy CPU.
+    : >"$proof.server"
     # Not holding the lock on the apt cache (fd 9) that a root holds.
-    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >"$proof.server" 2>&1 9>&- &
+    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >>"$proof.server" 2>&1 9>&- &
     server=$!
-    for attempt in $(seq 50); do
+    for attempt in $(seq 300); do
         port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$proof.server")
         [ -z "$port" ] || return 0
+        kill -0 "$server" 2>/dev/null || break
         sleep 0.2
     done
     echo "The HTTP server for the proof did not start:" >&2
