@@ -154,7 +154,8 @@ sums_hold() {
 }
 
 # check_published: what build/dist publishes is what the README promises,
-# read from the files themselves. SHA256SUMS names every file below it but
+# read from the files themselves, each of which every user may read, as a
+# web server reads them. SHA256SUMS names every file below it but
 # itself and its signature, each with its own sum; the .buildinfo and the
 # .changes sum what Debian's tools made, with their sizes, and the release
 # keys sign the .changes, the .dsc and the source archive, which is the
@@ -184,6 +185,8 @@ check_published() {
         printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
     done <"$proof/fetched"
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
+    ! find "$dist" \( -type d ! -perm 755 \) -o \( ! -type d ! -perm 644 \) | grep . >&2 ||
+        { echo "These are not folders of mode 755 or files of mode 644, which every user reads, as published." >&2; return 1; }
     # Debian's records: the .buildinfo sums the .debs that dpkg-buildpackage
     # built, and the .changes those, the source package and the .buildinfo.
     listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist/$buildinfo")

@@ -666,6 +666,9 @@ step "Checking the manifests for winget and Scoop" \
     /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version"
 sign_sums
 no_keys
+# Published as it is, by a web server that runs as another user, and copied
+# by tools that keep modes: every user reads it.
+find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 644 {} +
 prepare_proof
 remove_root
 if [ $# -gt 0 ]; then
