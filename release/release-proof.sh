@@ -368,6 +368,12 @@ try_release() {
     fi
     grep -qxF "URIs: $url" "$root/etc/apt/sources.list.d/bitfacts.sources" ||
         { echo "bitfacts-apt-source on $release does not name $url." >&2; return 1; }
+    case $url in
+    https://*)
+        in_root root /tmp "dpkg-query -W -f '\${Depends}' bitfacts-apt-source" | grep -qw ca-certificates ||
+            { echo "bitfacts-apt-source names an https source, but does not depend on ca-certificates." >&2; return 1; }
+        ;;
+    esac
     printf '%s\n' "$refusals" | while IFS=: read -r case message; do
         refuse "$case" "$message" || exit 1
     done

@@ -87,7 +87,11 @@ cp "$sources" "$work/$package/etc/apt/sources.list.d/bitfacts.sources"
 documents $package
 echo /etc/apt/sources.list.d/bitfacts.sources >"$work/$package/DEBIAN/conffiles"
 cp "$here/apt-source.preinst" "$work/$package/DEBIAN/preinst"
-control $package "Depends: bitfacts-archive-keyring" "Section: misc" "Priority: optional" \
+# apt checks an https source against the system's certificates, which a
+# minimal Debian lacks.
+depends=bitfacts-archive-keyring
+! grep -q '^URIs: https://' "$sources" || depends="$depends, ca-certificates"
+control $package "Depends: $depends" "Section: misc" "Priority: optional" \
     "Multi-Arch: foreign" \
     "Description: apt source of the bitfacts repository" \
     " The deb822 source that adds the bitfacts apt repository, which apt checks" \
