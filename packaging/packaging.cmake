@@ -19,6 +19,9 @@ if(NOT release_line MATCHES "[0-9]+-[0-9]+-[0-9]+$")
 endif()
 execute_process(COMMAND date -u -d ${CMAKE_MATCH_0} +%s OUTPUT_VARIABLE changelog_date
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+# The .deb is dated by its Debian changelog, as dpkg-buildpackage dates it.
+include(${CMAKE_CURRENT_LIST_DIR}/deb/changelog-time.cmake)
+changelog_time(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION} deb_date)
 # git archive writes the commit's time in place of this (.gitattributes).
 set(archived_commit_time "$Format:%ct$")
 find_package(Git QUIET)

@@ -9,11 +9,10 @@
 # Each "## [X.Y.Z] - DATE" heading starts an entry, versioned X.Y.Z-N with a
 # Debian REVISION, its "### Kind" headings
 # become lines of their own, and its list items become Debian's "*" items.
-# The newest entry must be VERSION. An entry is dated at midnight UTC of its
-# DATE, and a second later for each older entry of that day: each entry is
-# later than the one before it, as Debian's tools want, when versions are
-# released on one day.
+# The newest entry must be VERSION. Each entry is dated as changelog_time
+# says.
 
+include(${CMAKE_CURRENT_LIST_DIR}/changelog-time.cmake)
 file(STRINGS ${CHANGELOG} lines)
 set(revision)
 if(REVISION)
@@ -21,19 +20,10 @@ if(REVISION)
 endif()
 set(out "")
 set(entry "")
-# The dates of the entries, newest first, for the older ones of each day.
-file(STRINGS ${CHANGELOG} dates REGEX "^## \\[[^]]+\\] - [0-9-]+$")
-list(TRANSFORM dates REPLACE ".* - " "")
 
 function(close_entry)
   if(entry)
-    list(POP_FRONT dates)
-    set(dates ${dates} PARENT_SCOPE)
-    list(FILTER dates INCLUDE REGEX "^${date}$")
-    list(LENGTH dates older)
-    execute_process(COMMAND date -u -d ${date} +%s OUTPUT_VARIABLE midnight
-                    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    math(EXPR seconds "${midnight} + ${older}")
+    changelog_time(${CHANGELOG} ${entry} seconds)
     execute_process(COMMAND date -u -R -d @${seconds} OUTPUT_VARIABLE when
                     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
     string(APPEND out "\n -- ${MAINTAINER}  ${when}\n")
@@ -45,7 +35,6 @@ foreach(line IN LISTS lines)
   if(line MATCHES "^## \\[([^]]+)\\] - ([0-9-]+)$")
     close_entry()
     set(entry ${CMAKE_MATCH_1})
-    set(date ${CMAKE_MATCH_2})
     if(out STREQUAL "" AND NOT entry STREQUAL VERSION)
       message(FATAL_ERROR "The newest entry of ${CHANGELOG} is ${entry}, not ${VERSION}")
     endif()

@@ -38,7 +38,7 @@ foreach(package ${package_files})
     set(kind deb)
     set(root usr)
     set(docs README.md.gz copyright changelog.gz changelog.Debian.gz)
-    set(epoch ${changelog_date})
+    set(epoch ${deb_date})
   elseif(package MATCHES "\\.msi$")
     # In a folder of Program Files: the program, and its documents below it.
     set(kind msi)
