@@ -804,7 +804,7 @@ taken() {
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, one
-# that is not the README's, none at all but for a rehearsal, a commit
+# over http, one that is not the README's, none at all but for a rehearsal, a commit
 # tagged with another version, a named code-signing certificate with no
 # timestamp server, in the releaser's own gpg home a key that is not there,
 # and a code-signing token whose module does not load or that holds no
@@ -843,7 +843,8 @@ try_refusals() {
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
     refused "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
-    refused "$our_key --url http://127.0.0.1:8799/" "below a site's root"
+    refused "$our_key --url https://127.0.0.1:8799/" "below a site's root"
+    refused "$our_key --url http://bitfacts.example/apt" "no https address"
     refused "$our_key --url https://elsewhere.example/apt" "README.md tells users to download from"
     # No address at all, which only a rehearsal may leave out.
     (addressing= && refused "$our_key" "No --url: name where the repository is published")
@@ -881,5 +882,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one that is not the README's, none at all, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
 }

@@ -181,9 +181,10 @@ if [ -z "$url" ]; then
     url=https://bitfacts.example/apt
 fi
 # The address goes into a deb822 field as it is, and the release's other
-# files go at its parent, which a site's root has not.
-printf '%s\n' "$url" | grep -qxE 'https?://[^[:space:]/]+/[^[:space:]]*[^[:space:]/]/?' || {
-    echo "--url names no http or https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
+# files go at its parent, which a site's root has not. Users, apt and uscan
+# fetch them over https, which alone tells them that they reached the site.
+printf '%s\n' "$url" | grep -qxE 'https://[^[:space:]/]+/[^[:space:]]*[^[:space:]/]/?' || {
+    echo "--url names no https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
     exit 2
 }
 # The address as given, for the proof's runs of this command.
