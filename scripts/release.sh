@@ -53,7 +53,7 @@
 # where the repository is published, for bitfacts-apt-source, and the other
 # files beside it, for the manifests of winget and Scoop in winget/ and
 # scoop/bitfacts.json. Only --no-tests, a rehearsal, may leave it out, for
-# https://bitfacts.example/apt.
+# the README's address.
 #
 # impar.exe is signed with Authenticode, with the certificate that
 # BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
@@ -178,7 +178,8 @@ if [ -z "$url" ]; then
         echo "No --url: name where the repository is published, as in --url https://HOST/apt, or rehearse with --no-tests or with a --url at an example name (https://bitfacts.example/apt)." >&2
         exit 2
     }
-    url=https://bitfacts.example/apt
+    # The README's, as a rehearsal proves its commands.
+    url=$(sed -n 's/^    site=//p' "$(dirname "$0")/../README.md")/apt
 fi
 # The address goes into a deb822 field as it is, and the release's other
 # files go at its parent, which a site's root has not. Users, apt and uscan
