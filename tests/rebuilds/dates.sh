@@ -22,8 +22,7 @@
 set -eu
 # Its builds sign with a certificate of their own: not the one, nor the
 # published signature, that a release names in the environment.
-unset SOURCE_DATE_EPOCH BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PKCS12 BITFACTS_TIMESTAMP_URL \
-    BITFACTS_SIGNING_PASSWORD_FILE BITFACTS_SIGNING_PUBLISHED BITFACTS_SIGNING_CA BITFACTS_TIMESTAMP_CA
+. "$(dirname "$0")/../lib/own-credentials.sh"
 export LC_ALL=C
 
 src=$1 work=$2 version=$3

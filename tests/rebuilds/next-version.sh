@@ -15,8 +15,7 @@
 set -eu
 export LC_ALL=C
 # It signs with a throwaway certificate of its own, whatever a release names.
-unset SOURCE_DATE_EPOCH BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PKCS12 BITFACTS_TIMESTAMP_URL \
-    BITFACTS_SIGNING_PASSWORD_FILE BITFACTS_SIGNING_PUBLISHED BITFACTS_SIGNING_CA BITFACTS_TIMESTAMP_CA
+. "$(dirname "$0")/../lib/own-credentials.sh"
 tests=$(cd "$(dirname "$0")/.." && pwd)
 src=$1 work=$2 built=$3
 shift 3

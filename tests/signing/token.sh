@@ -36,9 +36,7 @@ if [ -z "$served" ]; then
         sh "$0" --served @url@ "$osslsigncode" "$p11tool" "$module" "$token" "$src" "$work" -- "$@"
     exit
 fi
-unset BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PKCS12 BITFACTS_SIGNING_PASSWORD_FILE \
-    BITFACTS_SIGNING_PUBLISHED BITFACTS_SIGNING_CA BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY \
-    BITFACTS_SIGNING_PIN_FILE BITFACTS_TIMESTAMP_URL BITFACTS_TIMESTAMP_CA
+. "$(dirname "$0")/../lib/own-credentials.sh"
 export SOFTHSM2_CONF="$token/softhsm2.conf"
 pin=$(head -n 1 "$token/pin")
 status=0
