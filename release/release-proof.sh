@@ -806,7 +806,8 @@ taken() {
 # users do not trust the release key, an address at a site's root, one
 # over http, one that is not the README's, none at all but for a rehearsal, a commit
 # tagged with another version, a named code-signing certificate with no
-# timestamp server, in the releaser's own gpg home a key that is not there,
+# timestamp server, or whose files are not there or not of one key, in the
+# releaser's own gpg home a key that is not there,
 # and a code-signing token whose module does not load or that holds no
 # such key; takes a key that expires soon when its successor is named, and
 # a key with a signing subkey, its primary key exported or not; each as
@@ -859,6 +860,19 @@ try_refusals() {
         stamping=
         refused "$our_key" "no timestamp server: name one with --timestamp-url"
     )
+    # Certificate files that are not there, or not of one key.
+    (
+        unset BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY
+        export BITFACTS_TIMESTAMP_URL=http://127.0.0.1:9/ BITFACTS_SIGNING_CERT=$proof/no-such-cert.pem \
+            BITFACTS_SIGNING_KEY=$proof/no-such-key.pem
+        stamping=
+        refused "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
+        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
+            -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null
+        openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null
+        export BITFACTS_SIGNING_CERT=$proof/one.pem BITFACTS_SIGNING_KEY=$proof/other.key
+        refused "$our_key" "is not that of the key in $proof/other.key"
+    )
     # A code-signing token, named as this release named it, checked before
     # anything is built; never with a wrong PIN, which counts towards
     # locking a real token.
@@ -882,5 +896,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, and a code-signing certificate with no timestamp server${own_home:+, and a key that the releaser's gpg home does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
 }

@@ -250,6 +250,22 @@ token_of() {
         grep -E '^(token|manufacturer|serial|model)=' | paste -sd';' | sed 's/^/pkcs11:/'
 }
 
+# check_signing_files: each file named for signing impar.exe can be read,
+# and a PEM certificate is that of its key: here, before anything is built.
+check_signing_files() {
+    local name file public
+    for name in CERT KEY PKCS12 PASSWORD_FILE PIN_FILE CA; do
+        file=$(printenv "BITFACTS_SIGNING_$name") || continue
+        [ -r "$file" ] || { echo "BITFACTS_SIGNING_$name names $file, which cannot be read." >&2; return 1; }
+    done
+    [ -n "${BITFACTS_SIGNING_CERT:-}" ] && [ -n "${BITFACTS_SIGNING_KEY:-}" ] || return 0
+    public=$(openssl x509 -noout -pubkey -in "$BITFACTS_SIGNING_CERT" 2>/dev/null)
+    [ -n "$public" ] && [ "$public" = "$(openssl pkey -pubout -passin pass: -in "$BITFACTS_SIGNING_KEY" 2>/dev/null)" ] || {
+        echo "The certificate in $BITFACTS_SIGNING_CERT (BITFACTS_SIGNING_CERT) is not that of the key in $BITFACTS_SIGNING_KEY (BITFACTS_SIGNING_KEY)." >&2
+        return 1
+    }
+}
+
 # check_token: the code-signing key in a token, if one is named, can sign,
 # as the build will check it before it signs: here, before anything is built.
 check_token() {
@@ -312,7 +328,6 @@ signing() {
     fi
     for name in $names; do
         file=$(printenv "BITFACTS_SIGNING_$name") || continue
-        [ -r "$file" ] || { echo "BITFACTS_SIGNING_$name names $file, which cannot be read." >&2; return 1; }
         touch "$root/run/signing/$name"
         mount --bind -o ro "$file" "$root/run/signing/$name"
         echo "BITFACTS_SIGNING_$name=/run/signing/$name"
@@ -581,6 +596,7 @@ if [ -n "$key_id" ]; then
 else
     open_release_key "$key" "$passphrase" "$next_key_file" "$next_passphrase" || exit 1
 fi
+check_signing_files || exit 1
 # A rebuild attaches the published signatures: it needs no key.
 [ $# -gt 0 ] || check_token || exit 1
 export_keyring "$release_key" "$key_home/release"
