@@ -41,8 +41,15 @@ serve() {
     # once this has begun to read it; and the server is waited for a minute,
     # as on a busy CPU.
     : >"$proof.server"
-    # Not holding the lock on the apt cache (fd 9) that a root holds.
-    python3 -u -m http.server --bind 127.0.0.1 --directory "$proof" 0 >>"$proof.server" 2>&1 9>&- &
+    # Not holding the lock on the apt cache (fd 9) that a root holds; and,
+    # as web servers do, listing no folder, so that what finds a file finds
+    # it by the release's own page.
+    python3 -u -c 'import functools, http.server, sys
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def list_directory(self, path):
+        self.send_error(403, "No listing")
+http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind="127.0.0.1")' "$proof" \
+        >>"$proof.server" 2>&1 9>&- &
     server=$!
     for attempt in $(seq 300); do
         port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$proof.server")
@@ -176,7 +183,7 @@ check_published() {
         "$source.tar.gz.asc" "$buildinfo" "$changes" "$dsc" "$dbgsym_deb" "bitfacts_$debian_version.debian.tar.xz" \
         "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" \
         bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
-        repository-valid-until.txt timestamps.txt scoop/bitfacts.json \
+        repository-valid-until.txt timestamps.txt index.html scoop/bitfacts.json \
         "winget/$winget_id.yaml" "winget/$winget_id.locale.en-US.yaml" "winget/$winget_id.installer.yaml" \
         apt/dists/stable/InRelease apt/dists/stable/Release apt/dists/stable/Release.gpg \
         "apt/pool/main/b/bitfacts/$deb" "apt/pool/main/b/bitfacts/$dbgsym_deb" "apt/pool/main/b/bitfacts/$dsc" \

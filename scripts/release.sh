@@ -682,6 +682,7 @@ manifests "$dist" "$url" "$version" "$epoch"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
     /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version"
+sh release/index-page.sh "$dist" "$version"
 sign_sums
 no_keys
 # Published as it is, by a web server that runs as another user, and copied
