@@ -10,9 +10,11 @@
 # signed by a third key; and that the release command refuses bad input.
 #
 #   prepare_proof       checks what build/dist publishes against what the
-#                       README promises, serves $proof over HTTP, on
-#                       127.0.0.1 only, and makes those repositories, while
-#                       the build root stands
+#                       README promises, publishes it as RELEASING.md says
+#                       into a folder that a web server running as nobody
+#                       serves, serves $proof over HTTP, both on 127.0.0.1
+#                       only, and makes those repositories, while the build
+#                       root stands
 #   try_release RELEASE checks the signed sums and adds the repository on a
 #                       fresh RELEASE root as a user would, refuses each
 #                       altered copy, installs, runs and upgrades; and,
@@ -36,43 +38,76 @@ deb:Hash Sum mismatch|unexpected size
 foreign-key:NO_PUBKEY|Missing key
 unsigned:is not signed"
 
-serve() {
+# http_server DIR LOG [USER]: serves DIR over HTTP on 127.0.0.1, as USER
+# (root if none), with its log in LOG, and prints its process and port. As
+# web servers do, it lists no folder, so that what finds a file finds it by
+# the release's own page.
+http_server() {
+    local pid port
     # The log is there before the server writes to it, which it may do only
-    # once this has begun to read it; and the server is waited for a minute,
-    # as on a busy CPU.
-    : >"$proof.server"
-    # Not holding the lock on the apt cache (fd 9) that a root holds; and,
-    # as web servers do, listing no folder, so that what finds a file finds
-    # it by the release's own page.
-    python3 -u -c 'import functools, http.server, sys
+    # once this has begun to read it.
+    : >"$2"
+    # Not holding the lock on the apt cache (fd 9) that a root holds.
+    ${3:+setpriv --reuid="$3" --regid=nogroup --clear-groups} /usr/bin/python3 -u -c '
+import functools, http.server, sys
 class Handler(http.server.SimpleHTTPRequestHandler):
     def list_directory(self, path):
         self.send_error(403, "No listing")
-http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind="127.0.0.1")' "$proof" \
-        >>"$proof.server" 2>&1 9>&- &
-    server=$!
+http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind="127.0.0.1")' "$1" \
+        >>"$2" 2>&1 9>&- &
+    pid=$!
+    # A minute, as on a busy CPU.
     for attempt in $(seq 300); do
-        port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$proof.server")
-        [ -z "$port" ] || return 0
-        kill -0 "$server" 2>/dev/null || break
+        port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$2")
+        [ -z "$port" ] || { echo "$pid $port"; return 0; }
+        kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
-    echo "The HTTP server for the proof did not start:" >&2
-    cat "$proof.server" >&2
+    echo "The HTTP server for $1 did not start:" >&2
+    cat "$2" >&2
+    kill "$pid" 2>/dev/null || true
     return 1
+}
+
+# serve: the proof's repositories, at $port.
+serve() {
+    set -- $(http_server "$proof" "$proof.server") && [ $# -eq 2 ] || return 1
+    server=$1 port=$2
+}
+
+# serve_site: build/dist, published as RELEASING.md says, with its rsync
+# commands, into a web server's folder, which a server that runs as nobody
+# serves at $site_port: users download from it, and apt installs from it.
+serve_site() {
+    local command
+    site_dir=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-site.XXXXXX")
+    chmod 755 "$site_dir"
+    sed -n 's/^    \(rsync .*\)/\1/p' RELEASING.md | grep . >"$proof/publish" ||
+        { echo "RELEASING.md gives no rsync command that publishes build/dist." >&2; return 1; }
+    while IFS= read -r command; do
+        sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $site_dir/|")" ||
+            { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
+    done <"$proof/publish"
+    set -- $(http_server "$site_dir" "$proof.site-server" nobody) && [ $# -eq 2 ] || return 1
+    site_server=$1 site_port=$2
 }
 
 stop_serving() {
     [ -z "${server:-}" ] || kill "$server" 2>/dev/null || true
-    server=
-    rm -f "$proof.server"
+    [ -z "${site_server:-}" ] || kill "$site_server" 2>/dev/null || true
+    [ -z "${site_dir:-}" ] || rm -rf "$site_dir"
+    server= site_server= site_dir=
+    rm -f "$proof.server" "$proof.site-server"
 }
 
 # use_repository NAME: points the source that bitfacts-apt-source installed
-# at the repository NAME; in a rebuild, whose throwaway key the released
-# keyring does not hold, with that key.
+# at the repository NAME, or, for published, at the published one; in a
+# rebuild, whose throwaway key the released keyring does not hold, with that
+# key.
 use_repository() {
-    sed -i "s|^URIs: .*|URIs: http://127.0.0.1:$port/$1/|" "$root/etc/apt/sources.list.d/bitfacts.sources"
+    local uri=http://127.0.0.1:$port/$1/
+    [ "$1" != published ] || uri=http://127.0.0.1:$site_port/apt/
+    sed -i "s|^URIs: .*|URIs: $uri|" "$root/etc/apt/sources.list.d/bitfacts.sources"
     [ -z "$published" ] || sed -i "s|^Signed-By: .*|Signed-By: /tmp/dist/bitfacts-archive-keyring.gpg|" \
         "$root/etc/apt/sources.list.d/bitfacts.sources"
 }
@@ -236,7 +271,7 @@ check_sums() {
     downloads=$(sed -n 's/^    //p' README.md | grep -x 'wget .*') ||
         { echo "The README gives no download with wget." >&2; return 1; }
     mkdir -p "$root/tmp/download"
-    in_root root /tmp/download "{ set -e; site=http://127.0.0.1:$port/site
+    in_root root /tmp/download "{ set -e; site=http://127.0.0.1:$site_port
 $downloads
 } >/tmp/wget.out 2>&1" || {
         echo "The README's download, from the proof's server in place of ${site#site=}, fails on $release:" >&2
@@ -385,7 +420,7 @@ try_release() {
         refuse "$case" "$message" || exit 1
     done
     echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
-    use_repository release
+    use_repository published
     update
     run_readme 'apt-get update && apt-get install bitfacts' /tmp "$version"
     installed "$debian_version"
@@ -486,7 +521,7 @@ try_autopkgtest() {
 # release keys that the package carries, and gets the released archive.
 try_uscan() {
     apt_get install -y --no-install-recommends devscripts libwww-perl
-    in_root nobody:nogroup "$1" "sed -i 's|^  [^ ]* |  http://127.0.0.1:$port/site/ |' debian/watch &&
+    in_root nobody:nogroup "$1" "sed -i 's|^  [^ ]* |  http://127.0.0.1:$site_port/ |' debian/watch &&
         mkdir -p ../uscan && uscan --download-current-version --destdir ../uscan >../uscan.log 2>&1" &&
         cmp -s "$root$1/../uscan/$source.tar.gz" "$dist/$source.tar.gz" || {
         tail -n 20 "$root$1/../uscan.log" >&2
@@ -537,7 +572,7 @@ try_repository_life() {
         update
         echo "On $release, apt takes a repository without a word the day before its keys' last day, $life_day, and still takes it as it was signed once its key has expired."
     fi
-    use_repository release
+    use_repository published
     sed -i "s|^Signed-By: .*|$signed_by|" "$root/etc/apt/sources.list.d/bitfacts.sources"
     update
 }
@@ -725,9 +760,8 @@ prepare_proof() {
     else
         cp "${BITFACTS_SIGNING_CA:-/etc/ssl/certs/ca-certificates.crt}" "$proof/code-signing-ca.pem"
     fi
-    cp -r "$dist/apt" "$proof/release"
     # All that the release publishes, where the README's download finds it.
-    cp -r "$dist" "$proof/site"
+    serve_site
     earlier=
     if [ -n "$previous" ]; then
         earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \

@@ -46,8 +46,9 @@ packages_of() {
         # file tells the key scan a binary OpenPGP secret key; msitools and
         # python3-yaml read the installer and the manifests that name it;
         # p11-kit serves a code-signing token to the release's root, and
-        # p11tool checks it.
-        release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin ;;
+        # p11tool checks it; rsync publishes it as the guide says, for the
+        # proof.
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin rsync ;;
         repository) echo apt-utils xz-utils ;;
         # A throwaway PKCS#11 token, as CI makes one for its release.
         throwaway-token) echo softhsm2 gnutls-bin ;;
