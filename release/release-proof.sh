@@ -840,6 +840,44 @@ taken() {
     }
 }
 
+# try_real_address: in a clone of the commit whose files give the project's
+# addresses as its own (the release's, or CI's), the release command
+# refuses, in one line, no release key, no code-signing certificate, a key
+# file that others may read, and a file that still names the example
+# address; and takes its own keys and certificate, none of them so.
+try_real_address() (
+    git clone --quiet "$PWD" "$proof/real"
+    cd "$proof/real"
+    sed -i "s|https://bitfacts\.example|https://releases.bitfacts.internal|g
+        s|maintainers@bitfacts\.example|maintainers@bitfacts.internal|g" \
+        README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md packaging/deb/debian/control
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet --allow-empty -am "An address of its own"
+    addressing="--url $(sed -n 's/^    site=//p' README.md)/apt" stamping=--no-timestamp
+    unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY BITFACTS_SIGNING_PKCS12 \
+        BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PIN_FILE BITFACTS_SIGNING_PASSWORD_FILE
+    # The release's own key and passphrase, as only their owner reads them.
+    real_key=$our_key
+    if [ -z "$own_home" ]; then
+        (umask 077 && cp "${our_key#--key }" "$proof/real.key")
+        real_key="--key $proof/real.key"
+    fi
+    if [ -n "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}" ]; then
+        (umask 077 && cp "$BITFACTS_RELEASE_KEY_PASSPHRASE_FILE" "$proof/real.passphrase")
+        export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE=$proof/real.passphrase
+    fi
+    (unset BITFACTS_RELEASE_KEY BITFACTS_RELEASE_KEY_ID && refused "" "No release key is named, but --url publishes")
+    refused "$real_key" "No code-signing certificate is named, but --url publishes"
+    export BITFACTS_SIGNING_CERT=$proof/one.pem BITFACTS_SIGNING_KEY=$proof/one.key
+    # Refused before it is read.
+    echo "a release key" >"$proof/readable.key"
+    chmod 644 "$proof/readable.key"
+    refused "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
+    taken "$real_key" "its own keys and certificate at an address of its own"
+    sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The example address, left"
+    refused "$real_key" "SECURITY.md still name"
+)
+
 # try_refusals: the release command refuses, in one line, a key too weak for
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, and a successor that does, a previous repository
@@ -908,12 +946,16 @@ try_refusals() {
             BITFACTS_SIGNING_KEY=$proof/no-such-key.pem
         stamping=
         refused "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
-        openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
-            -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null
-        openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null
+        (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
+            -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null &&
+            openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null)
         export BITFACTS_SIGNING_CERT=$proof/one.pem BITFACTS_SIGNING_KEY=$proof/other.key
         refused "$our_key" "is not that of the key in $proof/other.key"
     )
+    # At an address that users reach, in a clone whose files give it: no
+    # throwaway key or certificate, no secret that others may read, no file
+    # that still names the example address.
+    try_real_address
     # A code-signing token, named as this release named it, checked before
     # anything is built; never with a wrong PIN, which counts towards
     # locking a real token.
@@ -937,5 +979,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }

@@ -173,6 +173,7 @@ if [ $# -gt 0 ]; then
 fi
 # A release names where users will find it; only a rehearsal may leave it
 # at the reserved example names (RFC 2606), which reach nobody.
+rehearsal=
 if [ -z "$url" ]; then
     [ -n "$no_tests" ] || {
         echo "No --url: name where the repository is published, as in --url https://HOST/apt, or rehearse with --no-tests or with a --url at an example name (https://bitfacts.example/apt)." >&2
@@ -180,7 +181,15 @@ if [ -z "$url" ]; then
     }
     # The README's, as a rehearsal proves its commands.
     url=$(sed -n 's/^    site=//p' "$(dirname "$0")/../README.md")/apt
+    rehearsal=yes
 fi
+# Only an address at a reserved example name (RFC 2606, RFC 6761) reaches
+# nobody; and a rebuild signs its repository with a throwaway key.
+case $(printf '%s\n' "$url" | sed 's|^[a-z]*://\([^/:]*\).*|\1|') in
+*.example | *.invalid | *.test | *.localhost | example.com | example.net | example.org | *.example.com | \
+    *.example.net | *.example.org) rehearsal=yes ;;
+esac
+[ $# -eq 0 ] || rehearsal=yes
 # The address goes into a deb822 field as it is, and the release's other
 # files go at its parent, which a site's root has not. Users, apt and uscan
 # fetch them over https, which alone tells them that they reached the site.
@@ -242,6 +251,35 @@ check_tags() {
         return 1
     fi
     [ -n "$tags" ] || echo "The commit has no version tag: tag it v$2 (git tag -a v$2) before you publish the release."
+}
+
+# real_release: what a release that users take must not have, refused in
+# one line: throwaway keys, a secret in a file that others may read, and a
+# file for users that still names the example address.
+real_release() {
+    local file files
+    [ -n "$key$key_id" ] || {
+        echo "No release key is named, but --url publishes the release at $url, where users take it: name yours with --key or --key-id, or rehearse at an example name (https://bitfacts.example/apt)." >&2
+        return 1
+    }
+    [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] || {
+        echo "No code-signing certificate is named, but --url publishes the release at $url, where users take it: name yours (BITFACTS_SIGNING_CERT and _KEY, _PKCS12, or _PKCS11_MODULE and _PKCS11_KEY), or rehearse at an example name (https://bitfacts.example/apt)." >&2
+        return 1
+    }
+    for file in "$key" "$next_key_file" "$passphrase" "$next_passphrase" "${BITFACTS_SIGNING_KEY:-}" \
+        "${BITFACTS_SIGNING_PKCS12:-}" "${BITFACTS_SIGNING_PASSWORD_FILE:-}" "${BITFACTS_SIGNING_PIN_FILE:-}"; do
+        [ -n "$file" ] && [ -e "$file" ] || continue
+        [ -z "$(find -L "$file" -maxdepth 0 -perm /077)" ] || {
+            echo "$file holds a secret, but others may read it (mode $(stat -L -c %a "$file")): chmod 600 it." >&2
+            return 1
+        }
+    done
+    files=$(git grep -l -F bitfacts.example HEAD -- README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md \
+        packaging/deb/debian/control | sed 's/^HEAD://' | paste -sd' ')
+    [ -z "$files" ] || {
+        echo "$files still name the example address, bitfacts.example: give the project's own there, as RELEASING.md's first step says, and commit." >&2
+        return 1
+    }
 }
 
 # token_of KEY: the URI of the token that the PKCS#11 URI KEY names a key in.
@@ -590,6 +628,7 @@ if [ -n "$(git status --porcelain)" ]; then
     echo "There are uncommitted changes: a release is made of a commit alone." >&2
     exit 1
 fi
+[ -n "$rehearsal" ] || real_release || exit 2
 install_missing build bare release || exit 1
 if [ -n "$key_id" ]; then
     open_own_release_key "$key_id" "$passphrase" "$next_key_id" || exit 1

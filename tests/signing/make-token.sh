@@ -18,9 +18,9 @@ mkdir -p "$dir/tokens"
 printf 'directories.tokendir = %s/tokens\nobjectstore.backend = file\nlog.level = ERROR\n' "$dir" >"$dir/softhsm2.conf"
 export SOFTHSM2_CONF="$dir/softhsm2.conf"
 cmake -D OPENSSL="$openssl" -D DIR="$dir/certificate" -P "$(dirname "$0")/../../packaging/signing/throwaway-certificate.cmake"
-# Throwaway PINs: the token and this build tree go together.
-od -An -N12 -tx1 /dev/urandom | tr -d ' \n' >"$dir/pin"
-echo >>"$dir/pin"
+# Throwaway PINs: the token and this build tree go together. The PIN file
+# only its owner reads, as a releaser keeps theirs.
+(umask 077 && od -An -N12 -tx1 /dev/urandom | tr -d ' \n' >"$dir/pin" && echo >>"$dir/pin")
 so_pin=$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')
 softhsm2-util --init-token --free --label bitfacts-test --so-pin "$so_pin" --pin "$(head -n 1 "$dir/pin")" >/dev/null
 for what in privkey certificate; do
