@@ -71,6 +71,7 @@ http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind
 
 # serve: the proof's repositories, at $port.
 serve() {
+    # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$proof" "$proof.server") && [ $# -eq 2 ] || return 1
     server=$1 port=$2
 }
@@ -88,6 +89,7 @@ serve_site() {
         sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $site_dir/|")" ||
             { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
     done <"$proof/publish"
+    # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$site_dir" "$proof.site-server" nobody) && [ $# -eq 2 ] || return 1
     site_server=$1 site_port=$2
 }
