@@ -727,7 +727,7 @@ prepare_rotation() {
     gpg_quiet --quick-set-expire "$key_b" 3y
     gpg_quiet --quick-set-expire "$key_b" 3y '*'
     export_keyring "$key_b" "$proof/keys-b"
-    gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key"
+    (umask 077 && gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key")
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
     # Each step's keyring package is made as a release makes it: with the
     # keys that the step before it trusted and its own no longer hold.
@@ -895,6 +895,9 @@ try_real_address() (
 # this release was run, with its keys, timestamp options and address; and
 # leaves build/dist as it was.
 try_refusals() {
+    # Its key files only their owner reads, as a release at an address that
+    # users reach wants them; it runs in a shell of its own.
+    umask 077
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
     if [ -n "$own_home" ]; then
         our_key="--key-id $release_key"
