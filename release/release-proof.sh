@@ -853,6 +853,7 @@ try_real_address() (
     sed -i "s|https://bitfacts\.example|https://releases.bitfacts.internal|g
         s|maintainers@bitfacts\.example|maintainers@bitfacts.internal|g" \
         README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md packaging/deb/debian/control
+    sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
     git -c user.name=proof -c user.email=proof@invalid commit --quiet --allow-empty -am "An address of its own"
     addressing="--url $(sed -n 's/^    site=//p' README.md)/apt" stamping=--no-timestamp
     unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY BITFACTS_SIGNING_PKCS12 \

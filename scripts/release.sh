@@ -274,6 +274,10 @@ real_release() {
             return 1
         }
     done
+    ! grep -q '^\*\*Not published yet:\*\*' README.md || {
+        echo "README.md says at its top that nothing is published yet: delete that note, as RELEASING.md's checklist says for the first release, and commit." >&2
+        return 1
+    }
     files=$(git grep -l -F bitfacts.example HEAD -- README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md \
         packaging/deb/debian/control | sed 's/^HEAD://' | paste -sd' ')
     [ -z "$files" ] || {
