@@ -247,9 +247,10 @@ check_published() {
     signers=$key_home/keyring.gpg
     [ -z "$published" ] || signers=$published/bitfacts-archive-keyring.gpg
     gpgv --keyring "$signers" "$dist/$dsc" 2>/dev/null &&
+        gpgv --keyring "$key_home/keyring.gpg" "$dist/$buildinfo" 2>/dev/null &&
         gpgv --keyring "$signers" "$dist/$source.tar.gz.asc" "$dist/$source.tar.gz" 2>/dev/null &&
         cmp -s "$dist/$source.tar.gz" "$dist/bitfacts_$version.orig.tar.gz" ||
-        { echo "The .dsc or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
+        { echo "The .dsc, the .buildinfo or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
     release=$dist/apt/dists/stable/Release
     ! grep -E '^(MD5Sum|SHA1|SHA512):' "$release" "$dist/apt/$index" >&2 ||
         { echo "The repository's indexes list other sums than SHA-256, as above." >&2; return 1; }
@@ -531,6 +532,14 @@ try_uscan() {
         return 1
     }
     echo "On $release, uscan finds $source.tar.gz at the watch file's address, checks its signature with debian/upstream/signing-key.asc, and gets the released archive."
+    # A rebuild's .changes names the .dsc that the release keys signed.
+    [ -z "$published" ] || return 0
+    in_root root /tmp/dist "dscverify --keyring ./bitfacts-archive-keyring.gpg $changes >/tmp/dscverify.out 2>&1" || {
+        cat "$root/tmp/dscverify.out" >&2
+        echo "On $release, dscverify does not take $changes with the release keys." >&2
+        return 1
+    }
+    echo "On $release, dscverify takes $changes, and all that it names, with the release keys."
 }
 
 # try_debug_symbols: with bitfacts-dbgsym installed as the README says, gdb

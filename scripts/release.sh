@@ -542,7 +542,11 @@ debian_packages() {
         sign "$release_keys" clear "$work/$dsc" "$work/$dsc.signed"
         mv "$work/$dsc.signed" "$work/$dsc"
     fi
-    # The .changes sums the .dsc as it is now signed.
+    # The .buildinfo is signed too, as debsign signs it, so that dscverify
+    # takes the .changes; which sums the .dsc and the .buildinfo as they are
+    # now signed.
+    sign "$release_keys" clear "$work/$buildinfo" "$work/$buildinfo.signed"
+    mv "$work/$buildinfo.signed" "$work/$buildinfo"
     in_root root "/build/debian/$source" "dpkg-genchanges --build=full -O../$changes >/dev/null 2>&1"
     sign "$release_keys" clear "$work/$changes" "$work/$changes.signed"
     mv "$work/$changes.signed" "$work/$changes"
@@ -734,17 +738,19 @@ find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 64
 prepare_proof
 remove_root
 if [ $# -gt 0 ]; then
-    # The date is the rebuild's own.
-    printf '%s\n' "$earlier_buildinfo" | grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
-    grep -v '^Build-Date: ' "$dist/$buildinfo" | diff -u "$proof/earlier.buildinfo" - >&2 ||
-        { echo "This rebuild differs from $1." >&2; exit 1; }
+    # The date is the rebuild's own, and so is the signature, made with a
+    # throwaway key: the signed texts are compared.
+    gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$1" 2>/dev/null |
+        grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
+    gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$buildinfo" 2>/dev/null | grep -v '^Build-Date: ' |
+        diff -u "$proof/earlier.buildinfo" - >&2 || { echo "This rebuild differs from $1." >&2; exit 1; }
     packages='\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
     grep -E "$packages" "$published/SHA256SUMS" | grep -v ' apt/' >"$proof/earlier.sums"
     grep -E "$packages" "$dist/SHA256SUMS" | grep -v ' apt/' | diff -u "$proof/earlier.sums" - >&2 ||
         { echo "This rebuild's packages differ from those that $1 names." >&2; exit 1; }
     diff -r --exclude=InRelease --exclude=Release.gpg "$published/apt" "$dist/apt" >&2 ||
         { echo "This rebuild's repository differs from that of $1." >&2; exit 1; }
-    echo "The rebuild gives the .buildinfo of $1 to the bit but for its date, every package and the source archive and package, and its repository but for the signatures."
+    echo "The rebuild gives the .buildinfo of $1 to the bit but for its date and signature, every package and the source archive and package, and its repository but for the signatures."
 fi
 
 # The clients and the refusals side by side, each with a log of its own,
