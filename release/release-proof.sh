@@ -887,7 +887,7 @@ try_real_address() (
     taken "$real_key" "its own keys and certificate at an address of its own"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The example address, left"
-    refused "$real_key" "SECURITY.md still name"
+    refused "$real_key" "still name the example address, bitfacts.example: SECURITY.md\."
 )
 
 # try_refusals: the release command refuses, in one line, a key too weak for

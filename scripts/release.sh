@@ -281,7 +281,7 @@ real_release() {
     files=$(git grep -l -F bitfacts.example HEAD -- README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md \
         packaging/deb/debian/control | sed 's/^HEAD://' | paste -sd' ')
     [ -z "$files" ] || {
-        echo "$files still name the example address, bitfacts.example: give the project's own there, as RELEASING.md's first step says, and commit." >&2
+        echo "Files for users still name the example address, bitfacts.example: $files. Give the project's own there, as RELEASING.md's first step says, and commit." >&2
         return 1
     }
 }
