@@ -79,7 +79,9 @@ make_root() {
     release=$1
     shift
     root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")")
-    trap 'remove_root; cleanup' EXIT
+    # A signal that comes while it cleans up, as when a whole group of
+    # processes is ended, does not cut the clean-up short.
+    trap 'trap "" INT TERM; remove_root; cleanup' EXIT
     trap 'exit 1' INT TERM
     mkdir "$root.sources"
     here=$(. /etc/os-release && echo "$VERSION_CODENAME")
