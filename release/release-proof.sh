@@ -894,14 +894,14 @@ try_real_address() (
 # Debian 13's apt, a key file it cannot read, a key that expires within a
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
-# users do not trust the release key, an address at a site's root, one
-# over http, one that is not the README's, none at all but for a rehearsal, a commit
-# tagged with another version, a named code-signing certificate with no
-# timestamp server, or whose files are not there or not of one key, in the
-# releaser's own gpg home a key that is not there,
-# and a code-signing token whose module does not load or that holds no
-# such key; takes a key that expires soon when its successor is named, and
-# a key with a signing subkey, its primary key exported or not; each as
+# users do not trust the release key, an address at a site's root, one over
+# http, one that is not the README's, none at all but for a rehearsal, a
+# commit tagged with another version, a named code-signing certificate with
+# no timestamp server, or whose files are not there or not of one key, what
+# try_real_address tries, in the releaser's own gpg home a key that is not
+# there, and a code-signing token whose module does not load or that holds
+# no such key; takes a key that expires soon when its successor is named,
+# and a key with a signing subkey, its primary key exported or not; each as
 # this release was run, with its keys, timestamp options and address; and
 # leaves build/dist as it was.
 try_refusals() {
