@@ -57,7 +57,7 @@ http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind
         >>"$2" 2>&1 9>&- &
     pid=$!
     # A minute, as on a busy CPU.
-    for attempt in $(seq 300); do
+    for _ in $(seq 300); do
         port=$(sed -n 's/^Serving HTTP on 127.0.0.1 port \([0-9]*\).*/\1/p' "$2")
         [ -z "$port" ] || { echo "$pid $port"; return 0; }
         kill -0 "$pid" 2>/dev/null || break
@@ -858,7 +858,7 @@ taken() {
 # address; and takes its own keys and certificate, none of them so.
 try_real_address() (
     git clone --quiet "$PWD" "$proof/real"
-    cd "$proof/real"
+    cd "$proof/real" || return 1
     sed -i "s|https://bitfacts\.example|https://releases.bitfacts.internal|g
         s|maintainers@bitfacts\.example|maintainers@bitfacts.internal|g" \
         README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md packaging/deb/debian/control
