@@ -6,9 +6,9 @@
 # with a SHA-256 file and an SBOM beside it, and the same to the bit for the
 # same sources.
 
-# The maintainers, as the Debian packaging names them.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/deb/debian/control maintainer REGEX "^Maintainer: ")
-string(REPLACE "Maintainer: " "" maintainer "${maintainer}")
+# The maintainers, as the project's identity names them.
+file(STRINGS ${PROJECT_SOURCE_DIR}/identity.conf maintainer REGEX "^maintainer=")
+string(REPLACE "maintainer=" "" maintainer "${maintainer}")
 
 # One date for all that a package records: the time of the last commit when the
 # sources are a git checkout or an archive that git made of one, and otherwise

@@ -4,13 +4,13 @@
 """Checks the manifests for winget and Scoop in DIST against what they
 describe: each hash against its file's, each URL against where the file is
 published (BASE), the product and upgrade codes and the publisher against
-the installer's as msiinfo reads them, and the release date against the
-day, in UTC, that the installer was made on; the version against the
-project's; and against what
+the installer's as msiinfo reads them, the homepage against the project's
+(HOMEPAGE), and the release date against the day, in UTC, that the
+installer was made on; the version against the project's; and against what
 winget's manifest schema 1.10.0 requires of each of its three files, and
 Scoop's of its one.
 
-usage: check-manifests.py DIST BASE VERSION
+usage: check-manifests.py DIST BASE VERSION HOMEPAGE
 """
 
 import datetime
@@ -61,7 +61,7 @@ def msi_created(msi):
     return datetime.datetime.strptime(created, "%a %b %d %H:%M:%S %Y").date()
 
 
-def main(dist, base, version):
+def main(dist, base, version, homepage):
     errors = []
 
     def expect(what, got, wanted):
@@ -92,6 +92,7 @@ def main(dist, base, version):
     expect("the default locale", manifests.get("version", {}).get("DefaultLocale"),
            manifests.get("defaultLocale", {}).get("PackageLocale"))
     expect("the licence", manifests.get("defaultLocale", {}).get("License"), "MIT")
+    expect("the PackageUrl", manifests.get("defaultLocale", {}).get("PackageUrl"), homepage)
     manufacturer = msi_property(msi, "Manufacturer")
     expect("the Publisher", manifests.get("defaultLocale", {}).get("Publisher"), manufacturer)
 
@@ -129,6 +130,7 @@ def main(dist, base, version):
     expect("Scoop's url", scoop.get("url"), f"{base}/{os.path.basename(package)}")
     expect("Scoop's hash", scoop.get("hash"), sha256(package))
     expect("Scoop's licence", scoop.get("license"), "MIT")
+    expect("Scoop's homepage", scoop.get("homepage"), homepage)
     for field in ("version", "url", "hash", "bin", "license", "description", "homepage"):
         if not isinstance(scoop.get(field), str):
             errors.append(f"Scoop's manifest: {field} is not a string")

@@ -4,11 +4,11 @@
 # Sourced by release.sh: the manifests that let winget and Scoop install the
 # release, written from its own facts into DIST.
 #
-#   manifests DIST URL VERSION EPOCH
+#   manifests DIST URL VERSION EPOCH HOMEPAGE
 #     winget/: the installer's manifest in winget's multi-file form (schema
 #     1.10.0: version, defaultLocale, installer); scoop/bitfacts.json: the
 #     .zip's. The files of DIST are published at URL's parent, beside the
-#     repository at URL.
+#     repository at URL; HOMEPAGE is the project's page.
 
 winget_id=bitfacts.bitfacts
 publisher="The bitfacts authors"
@@ -20,7 +20,7 @@ property() {
 }
 
 winget_manifests() {
-    dir=$1/winget msi=$2 base=$3 version=$4 epoch=$5
+    dir=$1/winget msi=$2 base=$3 version=$4 epoch=$5 homepage=$6
     product=$(property "$msi" ProductCode)
     upgrade=$(property "$msi" UpgradeCode)
     mkdir -p "$dir"
@@ -37,6 +37,7 @@ PackageVersion: $version
 PackageLocale: en-US
 Publisher: $publisher
 PackageName: bitfacts
+PackageUrl: $homepage
 License: MIT
 ShortDescription: $summary
 Description: impar tells that 7 is odd by its lowest bit. It carries B2, which writes the binary digits of an integer.
@@ -73,13 +74,13 @@ EOF
 
 # Scoop unpacks the .zip and puts a shim for impar.exe on PATH.
 scoop_manifest() {
-    dir=$1/scoop zip=$2 base=$3 version=$4
+    dir=$1/scoop zip=$2 base=$3 version=$4 homepage=$5
     mkdir -p "$dir"
     cat >"$dir/bitfacts.json" <<EOF
 {
     "version": "$version",
     "description": "$summary",
-    "homepage": "$base/",
+    "homepage": "$homepage",
     "license": "MIT",
     "url": "$base/$(basename "$zip")",
     "hash": "$(sha256sum "$zip" | cut -d' ' -f1)",
@@ -92,6 +93,6 @@ EOF
 manifests() {
     base=${2%/}
     base=${base%/*}
-    winget_manifests "$1" "$1"/bitfacts-*-Windows-x86.msi "$base" "$3" "$4"
-    scoop_manifest "$1" "$1"/bitfacts-*-Windows-x86.zip "$base" "$3"
+    winget_manifests "$1" "$1"/bitfacts-*-Windows-x86.msi "$base" "$3" "$4" "$5"
+    scoop_manifest "$1" "$1"/bitfacts-*-Windows-x86.zip "$base" "$3" "$5"
 }

@@ -40,8 +40,8 @@ check() {
     latest=$(sed -n 's/^## \[[0-9][^]]*\] - \([0-9-]*\)$/\1/p' CHANGELOG.md | head -n 1)
     [ -z "$latest" ] || [ "$(printf '%s\n%s\n' "$latest" "$2" | sort | tail -n 1)" = "$2" ] ||
         refuse "$2 is before $latest, the date of the latest version in CHANGELOG.md."
-    site=$(sed -n 's/^    site=//p' README.md)
-    [ -n "$site" ] || refuse "README.md has no line \"    site=ADDRESS\" to link $1's source archive to."
+    site=$(sed -n 's/^site=//p' identity.conf)
+    [ -n "$site" ] || refuse "identity.conf has no line \"site=ADDRESS\" to link $1's source archive to."
 }
 
 # set_project_version VERSION CURRENT
@@ -51,7 +51,7 @@ set_project_version() {
 }
 
 # release_unreleased VERSION DATE: [Unreleased]'s entry becomes VERSION's,
-# with a link to its source archive, at the README's $site, above the links
+# with a link to its source archive, at identity.conf's site, above the links
 # of the versions before it.
 release_unreleased() {
     local link="[$1]: $site/bitfacts-$1.tar.gz"

@@ -45,8 +45,8 @@ unpack() {
 
 # debian_folder TREE [SIGNING_KEY]: packaging/deb's debian/ in TREE, with
 # what is written for each version: the changelog, from CHANGELOG.md; the
-# copyright of the sources; the watch file, at the address that the README
-# downloads from; and the keys that uscan checks the archive with.
+# copyright of the sources; the watch file, at the address that publishes
+# releases; and the keys that uscan checks the archive with.
 debian_folder() {
     local tree=$1 version site
     version=$(cmake -D FILE="$tree/CMakeLists.txt" -P "$tree/cmake/project-version.cmake")
@@ -56,8 +56,8 @@ debian_folder() {
         -D "MAINTAINER=$(sed -n 's/^Maintainer: //p' "$tree/debian/control")" -D OUTPUT="$tree/debian/changelog" \
         -P "$tree/packaging/deb/debian-changelog.cmake"
     /usr/bin/python3 "$tree/packaging/licensing.py" copyright "$tree/LICENSE" "$tree/debian/copyright"
-    site=$(sed -n 's/^    site=//p' "$tree/README.md")
-    [ -n "$site" ] || { echo "README.md names no site= to download from." >&2; return 1; }
+    site=$(sed -n 's/^site=//p' "$tree/identity.conf")
+    [ -n "$site" ] || { echo "identity.conf names no site= that publishes the release." >&2; return 1; }
     {
         echo "version=4"
         [ -z "${2:-}" ] || echo 'opts="pgpsigurlmangle=s/$/.asc/" \'

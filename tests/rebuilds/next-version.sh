@@ -99,8 +99,10 @@ case $names in
         cp "$copy/build/$package" "$work/dist/"
     done
     # Its functions set variables of this script's names.
-    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(git -C "$copy" log -1 --format=%ct)")
-    /usr/bin/python3 "$src/release/check-manifests.py" "$work/dist" https://bitfacts.example "$next" ||
+    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(git -C "$copy" log -1 --format=%ct)" \
+        https://bitfacts.example)
+    /usr/bin/python3 "$src/release/check-manifests.py" "$work/dist" https://bitfacts.example "$next" \
+        https://bitfacts.example ||
         fail "The manifests of $next are not its packages'."
     grep -rqF "$version" "$work/dist/winget" "$work/dist/scoop" &&
         fail "The manifests of $next name $version."

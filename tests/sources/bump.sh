@@ -144,9 +144,9 @@ for side in ahead behind; do
 - What the next version mends.
 ## [$version] - $latest" ] || fail "CHANGELOG.md does not give an empty [Unreleased] above 9.0.0's entry:
 $(sed -n '1,/^## \['"$version"'\]/p' "$clone/CHANGELOG.md")"
-    # The new link at the README's address; the older one as it was, at
-    # whatever address it names.
-    site=$(sed -n 's/^    site=//p' "$clone/README.md")
+    # The new link at the site that identity.conf names; the older one as
+    # it was, at whatever address it names.
+    site=$(sed -n 's/^site=//p' "$clone/identity.conf")
     [ "$(grep -E '^\[[0-9.]+\]: ' "$clone/CHANGELOG.md" | head -n 2)" = "[9.0.0]: $site/bitfacts-9.0.0.tar.gz
 $(grep -E "^\[$version\]: " "$template/CHANGELOG.md")" ] || fail "CHANGELOG.md does not link 9.0.0's source archive above $version's."
     for package in $packages; do

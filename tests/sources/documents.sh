@@ -6,22 +6,60 @@
 # RELEASING.md or CONTRIBUTING.md gives scripts/release.sh is one that its
 # usage lists, and the other commands are given none, each file of ours that
 # they name is there, and each setting that they name (BITFACTS_...,
-# CODE_SIGNING_...) is read by the build or a script; and each address that
-# they clone from or write to is the one that debian/control gives: the
-# sources' (Vcs-Git), which CONTRIBUTING.md clones, and the maintainers'. So
-# a renamed option, file or setting, or a moved address, fails, until its
-# reader's document says the new name.
+# CODE_SIGNING_...) is read by the build or a script. So a renamed option,
+# file or setting fails, until its reader's document says the new name.
+# And every file that tells users who the project is tells what
+# identity.conf holds, and still does once scripts/set-identity.py has
+# given it other values: so a file that the command leaves behind fails.
 #
-# usage: documents.sh SOURCE_DIR
+# usage: documents.sh SOURCE_DIR WORK_DIR
 set -eu
 export LC_ALL=C
 cd "$1"
+work=$2
+trap 'rm -rf "$work"' EXIT
 documents="README.md RELEASING.md CONTRIBUTING.md SECURITY.md"
-control=packaging/deb/debian/control
-sources=$(sed -n 's/^Vcs-Git: //p' "$control")
-maintainers=$(sed -n 's/^Maintainer: .*<\(.*\)>$/\1/p' "$control")
-[ -n "$sources" ] && [ -n "$maintainers" ] ||
-    { echo "$control gives no Vcs-Git, or no Maintainer with an address."; exit 1; }
+
+# identity DIR NAME: the value of NAME in DIR's identity.conf.
+identity() {
+    sed -n "s/^$2=//p" "$1/identity.conf"
+}
+
+# each_line PREFIX VALUES FILE: FILE's lines that begin with PREFIX hold
+# VALUES, one a line; with none, that there are none before the first release.
+each_line() {
+    local values="${2:-none before the first release}"
+    [ "$(sed -n "s/^$1//p" "$3")" = "$values" ] || echo "$3 does not give \"$1\" as: $values."
+}
+
+# identity_problems DIR: what DIR's files for users tell otherwise than its
+# identity.conf, a line each.
+identity_problems() {
+    local dir=$1 site sources maintainer mail document address
+    site=$(identity "$dir" site) sources=$(identity "$dir" sources) maintainer=$(identity "$dir" maintainer)
+    mail=$(printf '%s\n' "$maintainer" | sed -n 's/.*<\(.*\)>$/\1/p')
+    [ -n "$site" ] && [ -n "$sources" ] && [ -n "$mail" ] ||
+        { echo "$dir/identity.conf gives no site, sources, or maintainer with an address."; return; }
+    grep -qxF "    site=$site" "$dir/README.md" && grep -qxF "    \$site = \"$site\"" "$dir/README.md" ||
+        echo "$dir/README.md does not download from $site, as site= and \$site =."
+    grep -qxF "[Unreleased]: $site/" "$dir/CHANGELOG.md" || echo "$dir/CHANGELOG.md does not link [Unreleased] to $site/."
+    for field in "Maintainer: $maintainer" "Homepage: $(identity "$dir" homepage)" "Vcs-Git: $sources"; do
+        grep -qxF "$field" "$dir/packaging/deb/debian/control" || echo "$dir/packaging/deb/debian/control does not give $field."
+    done
+    for document in README.md SECURITY.md; do
+        each_line "    release key: " "$(identity "$dir" release_keys | tr ' ' '\n')" "$dir/$document"
+        each_line "    impar.exe signer: " "$(identity "$dir" windows_signer)" "$dir/$document"
+    done
+    for document in $documents; do
+        grep -oE 'git clone [^ ]+' "$dir/$document" | cut -d' ' -f3 | sort -u | while read -r address; do
+            [ "$address" = "$sources" ] || echo "$dir/$document clones $address, not $sources, identity.conf's sources."
+        done
+        grep -oE '[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+\.[A-Za-z]+' "$dir/$document" | sort -u | while read -r address; do
+            [ "$address" = "$mail" ] || echo "$dir/$document writes to $address, not $mail, identity.conf's maintainers'."
+        done
+    done
+    grep -qF "    git clone $sources " "$dir/CONTRIBUTING.md" || echo "$dir/CONTRIBUTING.md does not clone $sources."
+}
 
 # The release command's usage, as it prints it for an option it does not know.
 usage=$(sh scripts/release.sh --no-such-option 2>&1 || true)
@@ -50,12 +88,22 @@ problems=$(for document in $documents; do
         grep -rqw "$setting" scripts release packaging cmake CMakeLists.txt ||
             echo "$document names $setting, which nothing reads."
     done
-    grep -oE 'git clone [^ ]+' "$document" | cut -d' ' -f3 | sort -u | while read -r address; do
-        [ "$address" = "$sources" ] || echo "$document clones $address, not $sources, the sources' Vcs-Git."
-    done
-    grep -oE '[A-Za-z0-9._+-]+@[A-Za-z0-9.-]+\.[A-Za-z]+' "$document" | sort -u | while read -r address; do
-        [ "$address" = "$maintainers" ] || echo "$document writes to $address, not $maintainers, the maintainers' address."
-    done
 done
-grep -qF "    git clone $sources " CONTRIBUTING.md || echo "CONTRIBUTING.md does not clone $sources.")
+identity_problems .)
+[ -z "$problems" ] || { echo "$problems"; exit 1; }
+
+# Another project's identity, in a copy of what the command writes.
+rm -rf "$work"
+mkdir -p "$work/packaging/deb/debian" "$work/scripts"
+cp identity.conf README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md RELEASING.md "$work/"
+cp packaging/deb/debian/control "$work/packaging/deb/debian/"
+cp scripts/set-identity.py "$work/scripts/"
+/usr/bin/python3 "$work/scripts/set-identity.py" site=https://releases.another.org/bits \
+    homepage=https://another.org/bits sources=https://git.another.org/bits.git \
+    "maintainer=Another Maintainer <bits@another.org>" \
+    "release_keys=$(printf '%040d' 1) $(printf '%040d' 2)" "windows_signer=Another Signer & Co" ||
+    { echo "scripts/set-identity.py could not give another identity."; exit 1; }
+problems=$(identity_problems "$work"
+    grep -rnF -e "$(identity . site)" -e "$(identity . sources)" -e "$(identity . maintainer | sed 's/.*<\(.*\)>/\1/')" "$work" |
+        grep -v '/RELEASING.md:.*--url' | sed 's/^/Left at the old identity: /')
 [ -z "$problems" ] || { echo "$problems"; exit 1; }

@@ -32,7 +32,8 @@ if(CHECK_SOURCES)
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
   set_tests_properties(tidy PROPERTIES TIMEOUT 900)
   # What the documents name, the release command's options among them, is there.
-  add_test(NAME documents COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/documents.sh ${PROJECT_SOURCE_DIR})
+  add_test(NAME documents COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/documents.sh ${PROJECT_SOURCE_DIR}
+                                   ${CMAKE_CURRENT_BINARY_DIR}/documents)
   set_tests_properties(documents PROPERTIES TIMEOUT 60)
   # The bump command, in clones: seconds.
   add_test(NAME bump COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/bump.sh ${PROJECT_SOURCE_DIR}
