@@ -851,20 +851,21 @@ taken() {
     }
 }
 
-# try_real_address: in a clone of the commit whose files give the project's
-# addresses as its own (the release's, or CI's), the release command
-# refuses, in one line, no release key, no code-signing certificate, a key
-# file that others may read, and a file that still names the example
-# address; and takes its own keys and certificate, none of them so.
+# try_real_address: in a clone of the commit with an identity of its own,
+# the release command refuses, in one line, no release key, no code-signing
+# certificate, a key file that others may read, release keys or a signer
+# other than those that the identity gives, and a file that still names the
+# example address; and takes its own keys and certificate, none of them so.
 try_real_address() (
     git clone --quiet "$PWD" "$proof/real"
     cd "$proof/real" || return 1
-    sed -i "s|https://bitfacts\.example|https://releases.bitfacts.internal|g
-        s|maintainers@bitfacts\.example|maintainers@bitfacts.internal|g" \
-        README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md packaging/deb/debian/control
+    /usr/bin/python3 scripts/set-identity.py site=https://releases.bitfacts.internal \
+        homepage=https://bitfacts.internal sources=https://bitfacts.internal/bitfacts.git \
+        "maintainer=bitfacts maintainers <maintainers@bitfacts.internal>" "release_keys=$release_key" \
+        windows_signer=one
     sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
-    git -c user.name=proof -c user.email=proof@invalid commit --quiet --allow-empty -am "An address of its own"
-    addressing="--url $(sed -n 's/^    site=//p' README.md)/apt" stamping=--no-timestamp
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet --allow-empty -am "An identity of its own"
+    addressing="--url https://releases.bitfacts.internal/apt" stamping=--no-timestamp
     unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY BITFACTS_SIGNING_PKCS12 \
         BITFACTS_SIGNING_CERT BITFACTS_SIGNING_KEY BITFACTS_SIGNING_PIN_FILE BITFACTS_SIGNING_PASSWORD_FILE
     # The release's own key and passphrase, as only their owner reads them.
@@ -885,6 +886,13 @@ try_real_address() (
     chmod 644 "$proof/readable.key"
     refused "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
     taken "$real_key" "its own keys and certificate at an address of its own"
+    # Keys and a signer other than those that users are told to check for.
+    /usr/bin/python3 scripts/set-identity.py windows_signer=another
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
+    refused "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
+    /usr/bin/python3 scripts/set-identity.py windows_signer=one "release_keys=$(printf '%040d' 0)"
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
+    refused "$real_key" "identity.conf gives users the release keys $(printf '%040d' 0), but $release_key sign"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The example address, left"
     refused "$real_key" "still name the example address, bitfacts.example: SECURITY.md\."
@@ -895,7 +903,7 @@ try_real_address() (
 # year with no successor, and a successor that does, a previous repository
 # that is not ours, one whose .deb was changed after signing, and one whose
 # users do not trust the release key, an address at a site's root, one over
-# http, one that is not the README's, none at all but for a rehearsal, a
+# http, one that is not the project's, none at all but for a rehearsal, a
 # commit tagged with another version, a named code-signing certificate with
 # no timestamp server, or whose files are not there or not of one key, what
 # try_real_address tries, in the releaser's own gpg home a key that is not
@@ -940,7 +948,7 @@ try_refusals() {
     refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
     refused "$our_key --url https://127.0.0.1:8799/" "below a site's root"
     refused "$our_key --url http://bitfacts.example/apt" "no https address"
-    refused "$our_key --url https://elsewhere.example/apt" "README.md tells users to download from"
+    refused "$our_key --url https://elsewhere.example/apt" "identity.conf publishes releases at"
     # No address at all, which only a rehearsal may leave out.
     (addressing= && refused "$our_key" "No --url: name where the repository is published")
     # A tag of another version, in a clone of the commit.
@@ -994,5 +1002,5 @@ try_refusals() {
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the README's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }

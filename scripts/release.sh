@@ -179,8 +179,8 @@ if [ -z "$url" ]; then
         echo "No --url: name where the repository is published, as in --url https://HOST/apt, or rehearse with --no-tests or with a --url at an example name (https://bitfacts.example/apt)." >&2
         exit 2
     }
-    # The README's, as a rehearsal proves its commands.
-    url=$(sed -n 's/^    site=//p' "$(dirname "$0")/../README.md")/apt
+    # The project's own, as a rehearsal proves the README's commands.
+    url=$(sed -n 's/^site=//p' "$(dirname "$0")/../identity.conf")/apt
     rehearsal=yes
 fi
 # Only an address at a reserved example name (RFC 2606, RFC 6761) reaches
@@ -200,11 +200,11 @@ printf '%s\n' "$url" | grep -qxE 'https://[^[:space:]/]+/[^[:space:]]*[^[:space:
 # The address as given, for the proof's runs of this command.
 addressing="--url $url"
 cd "$(dirname "$0")/.."
-# Users download from the address that the README gives: the release's.
+# Users download from the address that the project gives: the release's.
 parent=$(dirname "${url%/}")
-site=$(sed -n 's/^    site=//p' README.md)
-if [ "$site" != "$parent" ] || ! grep -qxF "    \$site = \"$parent\"" README.md; then
-    echo "README.md tells users to download from ${site:-nowhere}, but --url publishes the release at $parent: give that address in its Download section, as site= and \$site =, and commit." >&2
+site=$(sed -n 's/^site=//p' identity.conf)
+if [ "$site" != "$parent" ]; then
+    echo "identity.conf publishes releases at ${site:-no site}, but --url publishes this one at $parent: give that address with scripts/set-identity.py site=$parent, and commit." >&2
     exit 2
 fi
 . scripts/setup.sh
@@ -319,6 +319,37 @@ check_token() {
     sh packaging/signing/check-token.sh p11tool openssl "$BITFACTS_SIGNING_PKCS11_MODULE" \
         "$BITFACTS_SIGNING_PKCS11_KEY" "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_CERT:-}" \
         "$key_home/token-chain.pem"
+}
+
+# signer: the name of the subject of the code-signing certificate, as
+# Windows shows it: its common name.
+signer() {
+    if [ -n "${BITFACTS_SIGNING_PKCS12:-}" ]; then
+        openssl pkcs12 -in "$BITFACTS_SIGNING_PKCS12" -nokeys -clcerts \
+            -passin "file:${BITFACTS_SIGNING_PASSWORD_FILE:-/dev/null}" 2>/dev/null
+    else
+        cat "${BITFACTS_SIGNING_CERT:-$key_home/token-chain.pem}"
+    fi | openssl x509 -noout -subject -nameopt multiline,utf8,-esc_msb 2>/dev/null |
+        sed -n 's/^ *commonName *= //p'
+}
+
+# check_identity: the release keys and the code-signing certificate are the
+# ones that identity.conf, and so the README, tell users to check for.
+check_identity() {
+    local named ours name
+    named=$(sed -n 's/^release_keys=//p' identity.conf | tr ' ' '\n' | sort | paste -sd' ')
+    ours=$(echo "$release_keys" | tr ' ' '\n' | sort | paste -sd' ')
+    [ "$named" = "$ours" ] || {
+        echo "identity.conf gives users the release keys ${named:-none}, but $ours sign this release: give them with scripts/set-identity.py release_keys=\"$ours\", and commit." >&2
+        return 1
+    }
+    name=$(sed -n 's/^windows_signer=//p' identity.conf)
+    ours=$(signer)
+    [ -n "$ours" ] || { echo "The code-signing certificate's subject has no common name, which Windows shows as its signer." >&2; return 1; }
+    [ "$name" = "$ours" ] || {
+        echo "identity.conf gives users ${name:-no signer} as impar.exe's signer, but the code-signing certificate is $ours's: give it with scripts/set-identity.py windows_signer=\"$ours\", and commit." >&2
+        return 1
+    }
 }
 
 # serve_token DIR: p11-kit serves the token of the code-signing key, through
@@ -646,6 +677,7 @@ fi
 check_signing_files || exit 1
 # A rebuild attaches the published signatures: it needs no key.
 [ $# -gt 0 ] || check_token || exit 1
+[ -n "$rehearsal" ] || check_identity || exit 2
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
@@ -725,10 +757,11 @@ if [ -n "$published" ] && [ -e "$published/repository-valid-until.txt" ]; then
 else
     echo "${valid_until:-never}" >"$dist/repository-valid-until.txt"
 fi
-manifests "$dist" "$url" "$version" "$epoch"
+manifests "$dist" "$url" "$version" "$epoch" "$(sed -n 's/^homepage=//p' identity.conf)"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
-    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version"
+    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version" \
+    "$(sed -n 's/^homepage=//p' identity.conf)"
 sh release/index-page.sh "$dist" "$version"
 sign_sums
 no_keys

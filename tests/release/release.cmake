@@ -11,3 +11,8 @@ endif()
 add_test(NAME release.keys COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/keys.sh ${PROJECT_SOURCE_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/release-keys)
 set_tests_properties(release.keys PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
+# RELEASING.md's checklist, step after step, up to the release command's
+# check, for a first release and the next: seconds.
+add_test(NAME release.checklist COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/checklist.sh ${PROJECT_SOURCE_DIR}
+                                        ${CMAKE_CURRENT_BINARY_DIR}/checklist)
+set_tests_properties(release.checklist PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -1,0 +1,89 @@
+#!/bin/sh
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+
+# RELEASING.md's checklist as a releaser follows it, step after step, in a
+# copy of the sources, up to the release command's --check: for the first
+# release, the release key made as its Keys section says, in the releaser's
+# own gpg with its primary key offline, a certificate of their own, and the
+# project's identity given by the first step; then for the next version, a
+# change written down and committed before the bump. At an address of its
+# own, the check passes each time, and refuses the first release until the
+# first step gave the identity.
+#
+# usage: checklist.sh SOURCE_DIR WORK_DIR
+set -eu
+export LC_ALL=C
+src=$(realpath "$1") work=$2
+[ "$(id -u)" = 0 ] || { echo "The release command runs as root alone: skipped."; exit 77; }
+. "$src/tests/lib/own-credentials.sh"
+rm -rf "$work"
+mkdir -p "$work/home"
+# The agent's sockets go in the gpg home, whose path has at most 107 bytes.
+GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-checklist.XXXXXX")
+export GNUPGHOME HOME=$work/home GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=releaser \
+    GIT_AUTHOR_EMAIL=releaser@checklist-test.org GIT_COMMITTER_NAME=releaser \
+    GIT_COMMITTER_EMAIL=releaser@checklist-test.org
+trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
+trap 'exit 1' INT TERM
+site=https://releases.checklist-test.org
+clone=$work/bitfacts
+mkdir -p "$clone"
+tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$clone" -xf -
+cd "$clone"
+{ git init --quiet && git add -A && git commit --quiet -m sources; } >/dev/null
+
+# check WHAT: the release command's check, with the guide's options; its
+# output in $work/check.out.
+check() {
+    sh scripts/release.sh --check --key-id "$fingerprint" --timestamp-url https://timestamp.checklist-test.org/ \
+        --url "$site/apt" >"$work/check.out" 2>&1
+}
+
+# Keys: a primary key that certifies alone, and a signing subkey; the
+# primary's secret then kept offline, as most releasers keep it.
+gpg --batch --passphrase '' --quick-gen-key "bitfacts release key <maintainers@checklist-test.org>" ed25519 cert 3y \
+    2>/dev/null
+fingerprint=$(gpg --with-colons --list-keys "bitfacts release key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg --batch --passphrase '' --quick-add-key "$fingerprint" ed25519 sign 2y 2>/dev/null
+(umask 077 && gpg --armor --export-secret-keys "bitfacts release key" >"$work/offline.key")
+gpg --batch --yes --delete-secret-keys "$fingerprint!" 2>/dev/null
+[ "$(stat -c %a "$work/offline.key")" = 600 ] || { echo "The exported key is not the releaser's alone."; exit 1; }
+# A certificate in files, only its owner reading its key.
+(umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 \
+    -subj "/O=Checklist/CN=Checklist Signer" -keyout "$work/code-signing.key" -out "$work/code-signing.pem" 2>/dev/null)
+export BITFACTS_SIGNING_CERT=$work/code-signing.pem BITFACTS_SIGNING_KEY=$work/code-signing.key
+
+! check || { echo "The check took the release before the first step gave the project its identity:"; cat "$work/check.out"; exit 1; }
+grep -q "identity.conf publishes releases at" "$work/check.out" ||
+    { echo "The check refused the release without the first step, but not for its identity:"; cat "$work/check.out"; exit 1; }
+# 1. The identity, and commit it.
+python3 scripts/set-identity.py "site=$site" "homepage=$site" "sources=$site/bitfacts.git" \
+    "maintainer=bitfacts maintainers <maintainers@checklist-test.org>" "release_keys=$fingerprint" \
+    "windows_signer=Checklist Signer"
+git commit --quiet -a -m "The project's identity"
+# 2. The first release has its entry: the notes that nothing is published go.
+sed -i '/^Not published yet: /,/^$/d' CHANGELOG.md
+sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
+version=$(cmake -D FILE=CMakeLists.txt -P cmake/project-version.cmake)
+# 4. and 5.
+git commit --quiet -a -m "bitfacts $version"
+git tag -a "v$version" -m "bitfacts $version"
+# 6.
+check || { echo "The check refused the first release, made as the checklist says:"; cat "$work/check.out"; exit 1; }
+grep -q "are fit for a release of $version\.$" "$work/check.out" ||
+    { echo "The check of the first release did not say that it is fit:"; cat "$work/check.out"; exit 1; }
+
+# The next version: 1. a change written down, and committed.
+next=$(echo "$version" | awk -F. '{ print $1 "." $2 + 1 ".0" }')
+sed -i 's/^## \[Unreleased\]$/&\n\n### Changed\n\n- The next version./' CHANGELOG.md
+git commit --quiet -a -m "The next version's change"
+# 2. to 5.
+sh scripts/bump-version.sh "$next" >/dev/null
+git diff --quiet && { echo "The bump to $next changed nothing."; exit 1; }
+git commit --quiet -a -m "bitfacts $next"
+git tag -a "v$next" -m "bitfacts $next"
+# 6.
+check || { echo "The check refused $next, made as the checklist says:"; cat "$work/check.out"; exit 1; }
+grep -q "are fit for a release of $next\.$" "$work/check.out" ||
+    { echo "The check of $next did not say that it is fit:"; cat "$work/check.out"; exit 1; }
