@@ -24,7 +24,10 @@
 #               names it, and debian_version, with the Debian revision that
 #               its debian-package.sh gives; epoch, its time; and the names
 #               of what it makes: source, deb, dbgsym_deb, dsc, changes,
-#               buildinfo, keyring_deb, source_deb and binaries
+#               buildinfo, keyring_deb, source_deb and binaries, and
+#               root_buildinfo, the record of the root that made them
+#   packages    what a release builds, as an extended regular expression
+#               of the paths that published_files gives
 #   published_files
 #               the files of the release, run in the folder that holds it:
 #               each below it, but SHA256SUMS and its signature, a path
@@ -33,6 +36,7 @@
 dist=build/dist
 build_path=/build/bitfacts
 index=dists/stable/main/binary-amd64/Packages
+packages='^[^/]*\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
 
 # commit_version COMMIT: the version that COMMIT's project() names, as CMake
 # reads it.
@@ -59,6 +63,7 @@ release_facts() {
     keyring_deb=bitfacts-archive-keyring_${version}_all.deb
     source_deb=bitfacts-apt-source_${version}_all.deb
     binaries=bitfacts-$version-Linux-x86_64.tar.gz
+    root_buildinfo=bitfacts-$version.buildinfo
 }
 
 published_files() {

@@ -200,7 +200,8 @@ sums_hold() {
 # check_published: what build/dist publishes is what the README promises,
 # read from the files themselves, each of which every user may read, as a
 # web server reads them. SHA256SUMS names every file below it but
-# itself and its signature, each with its own sum; the .buildinfo and the
+# itself and its signature, each with its own sum; the root's record sums
+# every package and names the tools that made them, the .buildinfo and the
 # .changes sum what Debian's tools made, with their sizes, and the release
 # keys sign the .changes, the .dsc and the source archive, which is the
 # source package's upstream tarball; Release and Packages
@@ -217,7 +218,7 @@ check_published() {
         printf '%s\n' "$file" "$file.sha256" "$file.spdx.json" "$file.spdx.json.sha256"
     done >"$proof/fetched"
     printf '%s\n' "$source.tar.gz" "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
-        "$source.tar.gz.asc" "$buildinfo" "$changes" "$dsc" "$dbgsym_deb" "bitfacts_$debian_version.debian.tar.xz" \
+        "$source.tar.gz.asc" "$root_buildinfo" "$buildinfo" "$changes" "$dsc" "$dbgsym_deb" "bitfacts_$debian_version.debian.tar.xz" \
         "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" \
         bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
         repository-valid-until.txt timestamps.txt index.html scoop/bitfacts.json \
@@ -243,6 +244,17 @@ check_published() {
         "bitfacts_$debian_version.debian.tar.xz" "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" | LC_ALL=C sort)" ] ||
         { echo "The .changes is not signed by the release keys, or does not sum the .debs, the .buildinfo and the source package." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
+    # The root's record, signed, sums every package, and names the version
+    # of each tool that made them, the Windows ones among them.
+    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$root_buildinfo" 2>/dev/null |
+        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p')
+    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }')" = "$(cd "$dist" && published_files | grep -E "$packages")" ] ||
+        { echo "$root_buildinfo is not signed by the release keys, or does not sum every package." >&2; return 1; }
+    sums_hold "$listed" "$dist" || return 1
+    for tool in g++-mingw-w64-i686-posix wixl osslsigncode dpkg-dev git; do
+        grep -qE "^ $tool(:amd64)? \(= [^)]+\),?$" "$dist/$root_buildinfo" ||
+            { echo "$root_buildinfo does not name the version of $tool that the release was made with." >&2; return 1; }
+    done
     # A rebuild's, as the release signed them.
     signers=$key_home/keyring.gpg
     [ -z "$published" ] || signers=$published/bitfacts-archive-keyring.gpg

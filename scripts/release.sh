@@ -68,12 +68,12 @@
 # with it too. Their signatures are published beside the .zip and the
 # installer.
 #
-# Given the .buildinfo of an earlier release, it builds in a root with the
-# very package versions that it names (what the .deb was built with),
-# attaches that release's published signatures to the rebuilt impar.exe and
-# installer, the source archive and the .dsc, takes that release's
-# repository as the previous one, and fails unless the new .buildinfo, but
-# for its date, every package, the source archive and package, and the
+# Given the record of an earlier release's root, its
+# bitfacts-VERSION.buildinfo, it builds in a root of the very package
+# versions that it names, attaches that release's published signatures to
+# the rebuilt impar.exe and installer, the source archive and the .dsc,
+# takes that release's repository as the previous one, and fails unless the
+# new records, but for their dates, and so every package, and the
 # repository, but for its signatures, are the same to the bit.
 set -eu
 
@@ -155,15 +155,22 @@ fi
 # own, removed when it ends.
 published=
 if [ $# -gt 0 ]; then
-    earlier_buildinfo=$(cat "$1")
+    case ${1##*/} in
+    bitfacts-[0-9]*.buildinfo) ;;
+    *)
+        echo "$1 is not the record of a release's root: give its bitfacts-VERSION.buildinfo." >&2
+        exit 2
+        ;;
+    esac
+    earlier_buildinfo=$(cat "$1") || exit 2
     mkdir -p "$(dirname "$0")/../build"
     published=$(mktemp -d "$(cd "$(dirname "$0")/.." && pwd)/build/published.XXXXXX")
-    for file in "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
+    for file in "$1" "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
         "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
         "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
         "$(dirname "$1")"/timestamps.txt "$(dirname "$1")"/repository-valid-until.txt "$(dirname "$1")"/apt \
         "$(dirname "$1")"/bitfacts-archive-keyring.asc "$(dirname "$1")"/bitfacts-*.tar.gz.asc \
-        "$(dirname "$1")"/bitfacts_*.dsc "$(dirname "$1")"/SHA256SUMS \
+        "$(dirname "$1")"/bitfacts_*.dsc "$(dirname "$1")"/bitfacts_*.buildinfo "$(dirname "$1")"/SHA256SUMS \
         "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
         [ ! -e "$file" ] || cp -r "$file" "$published/"
     done
@@ -617,6 +624,36 @@ collect() {
     [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
 }
 
+# record_root OUT: the .buildinfo of the build root, in Debian's format, once
+# it has made every package: their sums, and the version of each package
+# that the root holds, the Windows tools among them, which a rebuild pins.
+record_root() {
+    {
+        echo "Format: 1.0"
+        echo "Source: bitfacts"
+        echo "Binary: bitfacts bitfacts-apt-source bitfacts-archive-keyring bitfacts-dbgsym"
+        echo "Architecture: amd64 all source"
+        echo "Version: $version"
+        echo "Checksums-Sha256:"
+        (cd "$dist" && published_files | grep -E "$packages" | while read -r file; do
+            echo " $(sha256sum "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
+        done)
+        echo "Build-Origin: Debian"
+        echo "Build-Architecture: amd64"
+        echo "Build-Date: $(LC_ALL=C date -u -R)"
+        echo "Build-Path: $build_path"
+        echo "Installed-Build-Depends:"
+        in_root root / "dpkg-query -W -f '\${db:Status-Abbrev} \${binary:Package} (= \${Version})\n'" |
+            sed -n 's/^ii  / /p' | LC_ALL=C sort | sed '$!s/$/,/'
+        echo "Environment:"
+        for assignment in $environment; do
+            echo " ${assignment%%=*}=\"${assignment#*=}\""
+        done
+    } >"$1.unsigned"
+    sign "$release_keys" clear "$1.unsigned" "$1"
+    rm "$1.unsigned"
+}
+
 # sources URL: the deb822 stanza that adds the repository at URL.
 sources() {
     echo "Types: deb"
@@ -704,15 +741,10 @@ if [ -n "$check_only" ]; then
     exit 0
 fi
 if [ $# -gt 0 ]; then
+    # Every package of the release's root, at its version.
     include=$(printf '%s\n' "$earlier_buildinfo" |
         sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
     [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
-    # Those name what the .deb was built with; git, which makes the source
-    # archive, and what builds the other packages come as Debian has them.
-    pinned=$(printf '%s\n' "$include" | tr ',' '\n' | sed 's/=.*//')
-    for package in git $(packages_of build deb test windows repository); do
-        printf '%s\n' "$pinned" | grep -qxF "$package" || include="$include,$package"
-    done
 elif [ -n "$no_tests" ]; then
     # What builds and packages, without what only the tests need.
     include=$(packages_of build deb windows repository | tr ' ' ',')
@@ -749,6 +781,7 @@ apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb"
 repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
     "$dist/$source_deb" "$dist/$dsc" "$dist/bitfacts_$debian_version.debian.tar.xz" \
     "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"
+record_root "$dist/$root_buildinfo"
 cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
 cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
 [ ! -s "$retired" ] || cp "$retired" "$dist/bitfacts-archive-removed-keys.gpg"
@@ -773,17 +806,16 @@ remove_root
 if [ $# -gt 0 ]; then
     # The date is the rebuild's own, and so is the signature, made with a
     # throwaway key: the signed texts are compared.
-    gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$1" 2>/dev/null |
-        grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
-    gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$buildinfo" 2>/dev/null | grep -v '^Build-Date: ' |
-        diff -u "$proof/earlier.buildinfo" - >&2 || { echo "This rebuild differs from $1." >&2; exit 1; }
-    packages='\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
-    grep -E "$packages" "$published/SHA256SUMS" | grep -v ' apt/' >"$proof/earlier.sums"
-    grep -E "$packages" "$dist/SHA256SUMS" | grep -v ' apt/' | diff -u "$proof/earlier.sums" - >&2 ||
-        { echo "This rebuild's packages differ from those that $1 names." >&2; exit 1; }
+    # The root's record sums every package, and the .deb's its own build.
+    for record in "$root_buildinfo" "$buildinfo"; do
+        gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$published/$record" 2>/dev/null |
+            grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
+        gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$record" 2>/dev/null | grep -v '^Build-Date: ' |
+            diff -u "$proof/earlier.buildinfo" - >&2 || { echo "This rebuild's $record differs from the release's." >&2; exit 1; }
+    done
     diff -r --exclude=InRelease --exclude=Release.gpg "$published/apt" "$dist/apt" >&2 ||
         { echo "This rebuild's repository differs from that of $1." >&2; exit 1; }
-    echo "The rebuild gives the .buildinfo of $1 to the bit but for its date and signature, every package and the source archive and package, and its repository but for the signatures."
+    echo "The rebuild gives the release's $root_buildinfo and $buildinfo to the bit but for their dates and signatures, so every package and the source archive and package, and its repository but for the signatures."
 fi
 
 # The clients and the refusals side by side, each with a log of its own,
