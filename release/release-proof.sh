@@ -207,7 +207,7 @@ sums_hold() {
 # source package's upstream tarball; Release and Packages
 # carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
 check_published() {
-    local beside listed release file signers
+    local beside listed release file signers tools tool
     # Listed here as find lists them, not as the release's writer does, and
     # by name what users fetch.
     beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
@@ -251,8 +251,10 @@ check_published() {
     [ "$(printf '%s\n' "$listed" | awk '{ print $3 }')" = "$(cd "$dist" && published_files | grep -E "$packages")" ] ||
         { echo "$root_buildinfo is not signed by the release keys, or does not sum every package." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
+    tools=$(sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ :]*\)\(:[a-z0-9]*\)\{0,1\} (= [^)]*),\{0,1\}$/\1/p' \
+        "$dist/$root_buildinfo")
     for tool in g++-mingw-w64-i686-posix wixl osslsigncode dpkg-dev git; do
-        grep -qE "^ $tool(:amd64)? \(= [^)]+\),?$" "$dist/$root_buildinfo" ||
+        printf '%s\n' "$tools" | grep -qxF "$tool" ||
             { echo "$root_buildinfo does not name the version of $tool that the release was made with." >&2; return 1; }
     done
     # A rebuild's, as the release signed them.
