@@ -4,7 +4,9 @@
 
 # key-scan.sh finds a private key in each form that the project makes or
 # accepts, alone in a folder, and a PIN in a log, and nothing in the public
-# halves or in a log without it: keys made
+# halves or in a log without it; called as the release calls it, it finds
+# each secret as it is written, outside the folders it skips, and fails
+# when it cannot look: keys made
 # here, in the build tree, and gone with the test. An OpenPGP form that gpg
 # reads no secret key in was not made, whatever gpg's exit status said; a
 # form that the scan misses is shown as file(1) reads it.
@@ -102,4 +104,36 @@ printf 'signing with %s, as asked\n' "$(cat "$dir/pin")" >"$dir/scan/log"
 echo 'signing, as asked' >"$dir/scan/log"
 sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
     { echo "A log without the PIN is taken for one that holds it."; status=1; }
+rm -r "$dir/scan"
+
+# As the release calls it: two secrets, one in a file at a path with a blank
+# and with characters that a pattern would read otherwise, --secrets-only,
+# two skipped folders and two folders to look in; each case a planted file
+# and the status wanted: 1 found, 0 nothing found, 2 could not look.
+mkdir "$dir/with blank"
+printf 'p[4].*ss\n' >"$dir/with blank/passphrase"
+scan_as_released() {
+    sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" --secret "$dir/with blank/passphrase" --secrets-only \
+        --skip throwaway-certificate --skip throwaway-timestamp-authority "$dir/scan" "$dir/other" >/dev/null 2>&1
+}
+while read -r planted text wanted; do
+    rm -rf "$dir/scan" "$dir/other"
+    mkdir -p "$dir/scan/throwaway-certificate" "$dir/scan/throwaway-timestamp-authority" "$dir/other"
+    case $text in
+    passphrase) text=$(cat "$dir/with blank/passphrase") ;;
+    pin) text=$(cat "$dir/pin") ;;
+    esac
+    [ "$planted" = - ] || printf 'signing with %s, as asked\n' "$text" >"$dir/$planted"
+    [ "$wanted" != 2 ] || rm -r "$dir/other"
+    got=0
+    scan_as_released || got=$?
+    [ "$got" = "$wanted" ] || { echo "The scan of $planted holding $text gives $got, not $wanted."; status=1; }
+done <<CASES
+scan/log passphrase 1
+other/log pin 1
+scan/log p4--ss 0
+scan/throwaway-certificate/log pin 0
+scan/throwaway-timestamp-authority/log passphrase 0
+- - 2
+CASES
 exit "$status"

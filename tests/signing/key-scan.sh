@@ -7,11 +7,13 @@
 # as OpenSSL reads it; a binary OpenPGP secret key, as file(1) reads it;
 # PKCS#12, with a password or without, which may hold one; the key of
 # KEYFILE, whose text is looked for in every file; or a secret, the first
-# line of each SECRET_FILE (a PIN, a passphrase). With --secrets-only, it
-# looks for the key's text and the secrets alone, which is quick in a large
-# tree; they reach grep through a pipe, never its command line. Wine's
-# prefixes, which hold Wine's own files, are left out, and so is each folder
-# named SKIPPED (a throwaway key's, which dies with the build tree).
+# line of each SECRET_FILE (a PIN, a passphrase), as a fixed string. With
+# --secrets-only, it looks for the key's text and the secrets alone, which
+# is quick in a large tree; they reach grep through a file of its own, never
+# its command line. Wine's prefixes, which hold Wine's own files, are left
+# out, and so is each folder named SKIPPED (a throwaway key's, which dies
+# with the build tree). A file it cannot read fails it, as a scan that
+# could not look has not found nothing.
 #
 # usage: key-scan.sh OPENSSL [--key KEYFILE] [--secret SECRET_FILE]... [--skip SKIPPED]...
 #                    [--secrets-only] FOLDER...
@@ -20,27 +22,25 @@ export LC_ALL=C
 
 openssl=$1
 shift
-key= secret_files= skipped=wine forms=yes
+texts=$(mktemp)
+trap 'rm -f "$texts" "$texts.found" "$texts.files"' EXIT
+trap 'exit 2' INT TERM
+skipped=wine forms=yes
+cannot() {
+    echo "$*" >&2
+    exit 2
+}
 while [ $# -gt 0 ]; do
     case $1 in
-    --key) key=$2 ;;
-    --secret) secret_files="$secret_files $2" ;;
+    --key) sed -n '2p' "$2" >>"$texts" || cannot "The key $2 cannot be read." ;;
+    # A secret file may end without a line end.
+    --secret) { head -n 1 "$2" && echo; } >>"$texts" || cannot "The secret file $2 cannot be read." ;;
     --skip) skipped="$skipped $2" ;;
     --secrets-only) forms= && shift && continue ;;
     *) break ;;
     esac
     shift 2
 done
-
-# texts: the key's text and the secrets, a line each, for grep -f -.
-texts() {
-    {
-        [ -z "$key" ] || sed -n '2p' "$key"
-        for file in $secret_files; do
-            head -n 1 "$file"
-        done
-    } | grep .
-}
 
 # pkcs12 FILE: FILE is a PKCS#12 PFX, whose contents its password may hide:
 # a SEQUENCE of version 3 and data.
@@ -63,14 +63,23 @@ excluded=
 for folder in $skipped; do
     excluded="$excluded --exclude-dir=$folder"
 done
-# shellcheck disable=SC2086 # an option a folder name
-found=$({
-    ! texts >/dev/null || texts | grep -rlF $excluded -f - "$@" || true
-    [ -z "$forms" ] || find "$@" -type d \( $(printf -- '-name %s -o ' $skipped) -false \) -prune -o -type f -print |
-        while read -r file; do
-            ! private_key "$file" || echo "$file"
-        done
-} | LC_ALL=C sort -u)
+# An empty line would match every line.
+if grep -q . "$texts"; then
+    status=0
+    # shellcheck disable=SC2086 # an option a folder name
+    grep . "$texts" | grep -rlF --devices=skip $excluded -f - "$@" >"$texts.found" || status=$?
+    [ "$status" -le 1 ] || cannot "grep could not read all that it was to look in: what it did not read may hold a secret."
+fi
+if [ -n "$forms" ]; then
+    # shellcheck disable=SC2046,SC2086 # an option a folder name
+    find "$@" -type d \( $(printf -- '-name %s -o ' $skipped) -false \) -prune -o -type f -print >"$texts.files" ||
+        cannot "find could not list all that it was to look in."
+    while read -r file; do
+        [ -r "$file" ] || cannot "$file cannot be read."
+        ! private_key "$file" || echo "$file"
+    done <"$texts.files" >>"$texts.found"
+fi
+found=$(LC_ALL=C sort -u "$texts.found")
 if [ -n "$found" ]; then
     echo "These hold a private key or a secret:"
     echo "$found"
