@@ -6,7 +6,8 @@
 # on throwaway keys, in a gpg home that dies with the test: the last day on
 # which a repository's keys all sign is the day before the first of them
 # stops signing, whichever order the keyring holds them in, and a subkey
-# that signs for less time than its primary key counts; and through four
+# that signs for less time than its primary key counts; a key too weak for
+# Debian 13's apt is found in its signing subkey too; and through four
 # changes of key, each release's keyring package keeps every key that any
 # release before it retired.
 #
@@ -56,6 +57,32 @@ for keys in "$a $b" "$b $a" "$b $c" "$c $b"; do
     [ "$(last_valid_day "$work/keyring.gpg")" = "$(day_before "$first")" ] ||
         fail "The keyring of $keys is said to sign until $(last_valid_day "$work/keyring.gpg"), not $(day_before "$first")."
 done
+
+# Keys as RELEASING.md has them, a primary that certifies and a subkey that
+# signs: too weak for Debian 13's apt when either is, the subkey, or the
+# signature that binds it, or the primary's self-signature; each case the
+# subkey's algorithm, the options of the primary's making and of the
+# subkey's (separated by commas), and whether it is too weak.
+while read -r name algorithm primary_options subkey_options weak; do
+    primary_options=$(echo "$primary_options" | sed 's/^-$//' | tr , ' ')
+    subkey_options=$(echo "$subkey_options" | sed 's/^-$//' | tr , ' ')
+    # shellcheck disable=SC2086 # an option a word
+    gpg_quiet $primary_options --passphrase '' --quick-gen-key "$name" ed25519 cert 2y 2>/dev/null &&
+        fingerprint=$(gpg_quiet --with-colons --list-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }') &&
+        gpg_quiet $subkey_options --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign 2y 2>/dev/null ||
+        { echo "gpg cannot make the key $name in $key_home."; exit 1; }
+    gpg_quiet --export "$fingerprint" >"$work/$name.gpg"
+    said=$(too_weak "$work/$name.gpg")
+    case $weak:$said in
+    yes: | no:?*) fail "The key $name is said to be ${said:-strong enough}." ;;
+    esac
+done <<KEYS
+strong ed25519 - - no
+rsa2048-subkey rsa2048 - - yes
+rsa3072-subkey rsa3072 - - no
+sha1-binding rsa3072 - --allow-weak-key-signatures,--cert-digest-algo=SHA1 yes
+sha1-primary ed25519 --cert-digest-algo=SHA1 - yes
+KEYS
 
 # repository DIR VERSION KEYRING REMOVED: a repository of one keyring
 # package, as a release publishes it, with those keyrings.
