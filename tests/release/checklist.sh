@@ -62,12 +62,13 @@ python3 scripts/set-identity.py "site=$site" "homepage=$site" "sources=$site/bit
     "maintainer=bitfacts maintainers <maintainers@checklist-test.org>" "release_keys=$fingerprint" \
     "windows_signer=Checklist Signer"
 git commit --quiet -a -m "The project's identity"
-# 2. The first release has its entry: the notes that nothing is published go.
+# 2. The first release has its entry: the notes that nothing is published
+# go, if this is not a later version's tree, where they went with it.
 sed -i '/^Not published yet: /,/^$/d' CHANGELOG.md
 sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
 version=$(cmake -D FILE=CMakeLists.txt -P cmake/project-version.cmake)
 # 4. and 5.
-git commit --quiet -a -m "bitfacts $version"
+git commit --quiet -a --allow-empty -m "bitfacts $version"
 git tag -a "v$version" -m "bitfacts $version"
 # 6.
 check || { echo "The check refused the first release, made as the checklist says:"; cat "$work/check.out"; exit 1; }
