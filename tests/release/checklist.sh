@@ -5,8 +5,9 @@
 # RELEASING.md's checklist as a releaser follows it, step after step, in a
 # copy of the sources, up to the release command's --check: for the first
 # release, the release key made as its Keys section says, in the releaser's
-# own gpg with its primary key offline, a certificate of their own, and the
-# project's identity given by the first step; then for the next version, a
+# own gpg with its primary key offline and its passphrase in a file, which
+# the agent of a fresh login does not hold, a certificate of their own, and
+# the project's identity given by the first step; then for the next version, a
 # change written down and committed before the bump. At an address of its
 # own, the check passes each time, and refuses the first release until the
 # first step gave the identity.
@@ -33,20 +34,27 @@ tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$clone" -xf -
 cd "$clone"
 { git init --quiet && git add -A && git commit --quiet -m sources; } >/dev/null
 
-# check WHAT: the release command's check, with the guide's options; its
-# output in $work/check.out.
+# check: the release command's check, with the guide's options, on a fresh
+# login, whose gpg agent holds no passphrase yet; its output in
+# $work/check.out.
 check() {
+    gpgconf --kill gpg-agent
     sh scripts/release.sh --check --key-id "$fingerprint" --timestamp-url https://timestamp.checklist-test.org/ \
         --url "$site/apt" >"$work/check.out" 2>&1
 }
 
-# Keys: a primary key that certifies alone, and a signing subkey; the
-# primary's secret then kept offline, as most releasers keep it.
-gpg --batch --passphrase '' --quick-gen-key "bitfacts release key <maintainers@checklist-test.org>" ed25519 cert 3y \
-    2>/dev/null
+# Keys: a primary key that certifies alone, and a signing subkey, with a
+# passphrase that a file only its owner reads gives; the primary's secret
+# then kept offline, as most releasers keep it.
+(umask 077 && od -An -N12 -tx1 /dev/urandom | tr -d ' \n' >"$work/passphrase")
+export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE=$work/passphrase
+gpg_made() {
+    gpg --batch --pinentry-mode loopback --passphrase-file "$work/passphrase" "$@" 2>/dev/null
+}
+gpg_made --quick-gen-key "bitfacts release key <maintainers@checklist-test.org>" ed25519 cert 3y
 fingerprint=$(gpg --with-colons --list-keys "bitfacts release key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
-gpg --batch --passphrase '' --quick-add-key "$fingerprint" ed25519 sign 2y 2>/dev/null
-(umask 077 && gpg --armor --export-secret-keys "bitfacts release key" >"$work/offline.key")
+gpg_made --quick-add-key "$fingerprint" ed25519 sign 2y
+(umask 077 && gpg_made --armor --export-secret-keys "bitfacts release key" >"$work/offline.key")
 gpg --batch --yes --delete-secret-keys "$fingerprint!" 2>/dev/null
 [ "$(stat -c %a "$work/offline.key")" = 600 ] || { echo "The exported key is not the releaser's alone."; exit 1; }
 # A certificate in files, only its owner reading its key.
