@@ -5,7 +5,8 @@
 # clang-format and clang-tidy read them, compiled as this build compiles them,
 # and as reuse reads their copyright and licence, the documents against what
 # they name, the bump command's refusals and writes, and the test command,
-# which with CI=true fails for a suite that it skips.
+# which with CI=true fails for a suite that it skips, and whose tries show
+# what a failed test printed.
 
 if(NOT WIN32)
   # Any message fails.
@@ -43,4 +44,9 @@ if(CHECK_SOURCES)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/skipped-suite.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/skipped-suite)
   set_tests_properties(test_command.skipped_suite PROPERTIES TIMEOUT 60)
+  # What the tries of the test command show of a failed test: seconds.
+  add_test(NAME test_command.failed_tests
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/failed-tests.sh ${PROJECT_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/failed-tests)
+  set_tests_properties(test_command.failed_tests PROPERTIES TIMEOUT 60)
 endif()
