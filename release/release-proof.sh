@@ -265,6 +265,16 @@ check_published() {
         gpgv --keyring "$signers" "$dist/$source.tar.gz.asc" "$dist/$source.tar.gz" 2>/dev/null &&
         cmp -s "$dist/$source.tar.gz" "$dist/bitfacts_$version.orig.tar.gz" ||
         { echo "The .dsc, the .buildinfo or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
+    # The source index lists this version's source package, every file of
+    # it in the pool as it is there.
+    listed=$(awk -v RS= -v version="$debian_version" '
+        $0 ~ /(^|\n)Package: bitfacts\n/ && index($0, "\nVersion: " version "\n") &&
+            index($0, "\nDirectory: pool/main/b/bitfacts\n") {
+            sub(/.*\nChecksums-Sha256:\n/, ""); sub(/\n[^ ].*/, ""); gsub(/(^|\n) /, "\n"); print substr($0, 2)
+        }' "$dist/apt/dists/stable/main/source/Sources")
+    printf '%s\n' "$listed" | grep -q " $dsc\$" ||
+        { echo "Sources does not list the source package of bitfacts $debian_version, with $dsc, in pool/main/b/bitfacts." >&2; return 1; }
+    sums_hold "$listed" "$dist/apt/pool/main/b/bitfacts" || return 1
     release=$dist/apt/dists/stable/Release
     ! grep -E '^(MD5Sum|SHA1|SHA512):' "$release" "$dist/apt/$index" >&2 ||
         { echo "The repository's indexes list other sums than SHA-256, as above." >&2; return 1; }
