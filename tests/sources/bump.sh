@@ -30,10 +30,12 @@ fail() {
 
 version=$(cmake -D FILE="$src/CMakeLists.txt" -P "$src/cmake/project-version.cmake")
 latest=$(sed -n "s/^## \[$version\] - \([0-9-]*\)\$/\1/p" "$src/CHANGELOG.md")
-# What the release publishes under a name with the version, written out
-# here rather than matched as the bump matches them.
-packages="bitfacts_@_amd64.deb bitfacts-@-Linux-x86_64.tar.gz bitfacts-@-Windows-x86.zip
-bitfacts-@-Windows-x86.msi bitfacts-@.tar.gz bitfacts-archive-keyring_@_all.deb bitfacts-apt-source_@_all.deb"
+# Every name of ours with the version in it, as the files have them: a
+# package, a folder, a link, each up to where the name ends, read here
+# rather than matched as the bump matches them.
+names=$(cd "$src" && grep -rhoE "bitfacts[A-Za-z0-9_-]*$(echo "$version" | sed 's/\./\\./g')[A-Za-z0-9_.\\/-]*" \
+    --exclude-dir=build --exclude-dir=.git --exclude=CHANGELOG.md --exclude=CMakeLists.txt . |
+    sed 's/[./]*$//' | LC_ALL=C sort -u)
 
 template=$work/template
 mkdir -p "$template"
@@ -149,8 +151,8 @@ $(sed -n '1,/^## \['"$version"'\]/p' "$clone/CHANGELOG.md")"
     site=$(sed -n 's/^site=//p' "$clone/identity.conf")
     [ "$(grep -E '^\[[0-9.]+\]: ' "$clone/CHANGELOG.md" | head -n 2)" = "[9.0.0]: $site/bitfacts-9.0.0.tar.gz
 $(grep -E "^\[$version\]: " "$template/CHANGELOG.md")" ] || fail "CHANGELOG.md does not link 9.0.0's source archive above $version's."
-    for package in $packages; do
-        old=$(echo "$package" | sed "s/@/$version/") new=$(echo "$package" | sed 's/@/9.0.0/')
+    for old in $names; do
+        new=$(printf '%s\n' "$old" | sed "s/$(echo "$version" | sed 's/\./\\./g')/9.0.0/")
         for file in $(git -C "$template" grep -lF "$old" -- ':!CHANGELOG.md'); do
             [ "$(grep -oF "$new" "$clone/$file" | wc -l)" = "$(grep -oF "$old" "$template/$file" | wc -l)" ] &&
                 ! grep -qF "$old" "$clone/$file" || fail "$file does not name $new wherever it named $old."
