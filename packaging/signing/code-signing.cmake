@@ -63,7 +63,8 @@ if(CODE_SIGNING_PUBLISHED)
 elseif(CODE_SIGNING_PKCS11_MODULE OR CODE_SIGNING_PKCS11_KEY)
   if(NOT CODE_SIGNING_PKCS11_MODULE OR NOT CODE_SIGNING_PKCS11_KEY)
     message(FATAL_ERROR "A key in a PKCS#11 token needs both its module and its URI: "
-                        "CODE_SIGNING_PKCS11_MODULE and CODE_SIGNING_PKCS11_KEY.")
+                        "BITFACTS_SIGNING_PKCS11_MODULE and BITFACTS_SIGNING_PKCS11_KEY in the "
+                        "environment, or CODE_SIGNING_PKCS11_MODULE and CODE_SIGNING_PKCS11_KEY.")
   endif()
   find_program(P11TOOL p11tool REQUIRED)
   # The chain to sign with, as the token check leaves it: the one named, or the token's.
