@@ -1016,13 +1016,18 @@ try_refusals() {
             refused "$our_key" "holds a private key that $BITFACTS_SIGNING_PKCS11_KEY names"
         )
     fi
-    taken "--key $proof/soon.key --next-key $proof/b.key" "a key that expires within a year with a successor named"
-    (addressing= && taken "$our_key --no-tests" "a rehearsal without --url")
-    # B, as releasers hold their keys: a primary key that certifies alone,
-    # exported with its signing subkey, and that subkey alone ("sec#").
+    # Keys that users are not told of, in rehearsals, which any address
+    # takes: B, as releasers hold their keys, a primary key that certifies
+    # alone, exported with its signing subkey, and that subkey alone
+    # ("sec#").
     gpg_quiet --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
-    taken "--key $proof/b.key" "a key with a signing subkey"
-    taken "--key $proof/b-subkey.key" "a signing subkey without its primary key"
+    (
+        addressing=
+        taken "$our_key --no-tests" "a rehearsal without --url"
+        taken "--key $proof/soon.key --next-key $proof/b.key --no-tests" "a key that expires within a year with a successor named"
+        taken "--key $proof/b.key --no-tests" "a key with a signing subkey"
+        taken "--key $proof/b-subkey.key --no-tests" "a signing subkey without its primary key"
+    )
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }

@@ -714,7 +714,6 @@ fi
 check_signing_files || exit 1
 # A rebuild attaches the published signatures: it needs no key.
 [ $# -gt 0 ] || check_token || exit 1
-[ -n "$rehearsal" ] || check_identity || exit 2
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
@@ -736,6 +735,8 @@ fi
 commit=$(git rev-parse HEAD)
 release_facts "$commit" || exit 1
 check_tags "$commit" "$version" || exit 1
+# Last, so that what is wrong of the keys themselves is said first.
+[ -n "$rehearsal" ] || check_identity || exit 2
 if [ -n "$check_only" ]; then
     echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
     exit 0
