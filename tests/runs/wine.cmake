@@ -38,7 +38,9 @@ foreach(arch win32 win64)
   string(REPLACE ${prefix} ${installer_prefix} wine_installer_environment_${arch} "${environment}")
   # Wine starts a wineserver for each program it runs unless one is already
   # up; one kept up for the whole run makes each program take milliseconds,
-  # not seconds. The prefix's background processes start here too. Ending
+  # not seconds, and ends by itself two minutes after the last, should the
+  # run be ended before its stop. The prefix's background processes start
+  # here too. Ending
   # the server ends every Wine process of the prefix, a hung test's too.
   # Wine that the start found running, and ended, is a fault of its own:
   # whatever left it is named by what it left.

@@ -7,9 +7,11 @@
 #
 # usage: wine.sh make | start | found | stop
 #   make   makes the prefix, and waits until Wine is done with it
-#   start  starts a server that stays up, and the prefix's own processes;
-#          Wine left running in the prefix (by the build's own runs, say),
-#          it ends first, and records in PREFIX.found
+#   start  starts a server that stays up while the suite runs Wine, and
+#          ends by itself once no program has run for two minutes, as when
+#          the suite was ended before its stop; and the prefix's own
+#          processes. Wine left running in the prefix (by the build's own
+#          runs, say), it ends first, and records in PREFIX.found
 #   found  fails if start found Wine left running, and names what it found
 #   stop   ends the server, and with it every Wine process of the prefix;
 #          what the server has not ended in 30 seconds, it kills
@@ -70,7 +72,7 @@ start)
     fi
     # Away from this step's output, which its caller would otherwise wait
     # on for as long as they live.
-    wineserver -p >/dev/null 2>&1
+    wineserver -p120 >/dev/null 2>&1
     wine wineboot >/dev/null 2>&1
     ;;
 found)
