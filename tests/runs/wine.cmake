@@ -40,8 +40,8 @@ foreach(arch win32 win64)
   # up; one kept up for the whole run makes each program take milliseconds,
   # not seconds, and ends by itself two minutes after the last, should the
   # run be ended before its stop. The prefix's background processes start
-  # here too. Ending
-  # the server ends every Wine process of the prefix, a hung test's too.
+  # here too. Ending the server ends every Wine process of the prefix, a
+  # hung test's too.
   # Wine that the start found running, and ended, is a fault of its own:
   # whatever left it is named by what it left.
   add_test(NAME ${arch}.wine.start COMMAND ${ENV_PROGRAM} ${environment} ${wine_steps} start)
