@@ -453,10 +453,12 @@ try_release() {
     installed "$debian_version"
     run_programs /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar
     # A rehearsal runs no test of the sources, these among them.
-    if [ -z "$no_tests" ]; then
+    if [ -z "$no_tests" ] && [ "$release" = bookworm ]; then
+        try_build_depends
+        try_debug_symbols
+    elif [ -z "$no_tests" ]; then
         try_source
         try_autopkgtest
-        [ "$release" != bookworm ] || try_debug_symbols
     fi
     # The tags go to standard output; standard error has lintian's word on
     # running as root.
@@ -529,6 +531,23 @@ try_source() {
     fi
     rm -rf "$root$build" "$root/etc/apt/sources.list.d/bitfacts-src.sources"
 }
+
+# try_build_depends: in a root of its own, of Debian 12 with build-essential
+# alone, the repository added as the README says, try_source, where what
+# builds the source package is what its Build-Depends bring, and nothing
+# that a client of the proof holds; then try_autopkgtest, where the
+# package's Depends bring what it needs.
+try_build_depends() (
+    make_root bookworm --include=build-essential
+    mkdir -p "$root/tmp/dist"
+    cp -r "$dist/." "$root/tmp/dist/"
+    run_readme "$first_install" /tmp/dist "$version"
+    use_repository published
+    update
+    try_source
+    try_autopkgtest
+    echo "On $release, in a root of build-essential alone, the source package builds from what its Build-Depends bring, and autopkgtest installs the package with what its Depends bring."
+)
 
 # try_autopkgtest: the source package's tests, as Debian runs them, on the
 # packages installed from the repository.
