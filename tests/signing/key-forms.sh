@@ -136,4 +136,7 @@ scan/throwaway-certificate/log pin 0
 scan/throwaway-timestamp-authority/log passphrase 0
 - - 2
 CASES
+# With nothing to look for, as a rebuild's, which holds no secret.
+sh "$here/key-scan.sh" "$openssl" --secrets-only "$dir/scan" >/dev/null 2>&1 ||
+    { echo "A scan for no secret fails."; status=1; }
 exit "$status"

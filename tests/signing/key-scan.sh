@@ -23,6 +23,7 @@ export LC_ALL=C
 openssl=$1
 shift
 texts=$(mktemp)
+: >"$texts.found"
 trap 'rm -f "$texts" "$texts.found" "$texts.files"' EXIT
 trap 'exit 2' INT TERM
 skipped=wine forms=yes
