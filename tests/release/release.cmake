@@ -16,3 +16,8 @@ set_tests_properties(release.keys PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
 add_test(NAME release.checklist COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/checklist.sh ${PROJECT_SOURCE_DIR}
                                         ${CMAKE_CURRENT_BINARY_DIR}/checklist)
 set_tests_properties(release.checklist PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# The release command as RELEASING.md gives it, settings and options as
+# written there, up to its check: seconds.
+add_test(NAME release.guide COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/guide.sh ${PROJECT_SOURCE_DIR}
+                                    ${CMAKE_CURRENT_BINARY_DIR}/guide)
+set_tests_properties(release.guide PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
