@@ -22,7 +22,7 @@ rm -rf "$work"
 mkdir -p "$work/home"
 # The agent's sockets go in the gpg home, whose path has at most 107 bytes.
 GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-checklist.XXXXXX")
-export GNUPGHOME HOME=$work/home GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=releaser \
+export GNUPGHOME HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=releaser \
     GIT_AUTHOR_EMAIL=releaser@checklist-test.org GIT_COMMITTER_NAME=releaser \
     GIT_COMMITTER_EMAIL=releaser@checklist-test.org
 trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
@@ -47,7 +47,7 @@ check() {
 # passphrase that a file only its owner reads gives; the primary's secret
 # then kept offline, as most releasers keep it.
 (umask 077 && od -An -N12 -tx1 /dev/urandom | tr -d ' \n' >"$work/passphrase")
-export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE=$work/passphrase
+export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$work/passphrase"
 gpg_made() {
     gpg --batch --pinentry-mode loopback --passphrase-file "$work/passphrase" "$@" 2>/dev/null
 }
@@ -60,7 +60,7 @@ gpg --batch --yes --delete-secret-keys "$fingerprint!" 2>/dev/null
 # A certificate in files, only its owner reading its key.
 (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 \
     -subj "/O=Checklist/CN=Checklist Signer" -keyout "$work/code-signing.key" -out "$work/code-signing.pem" 2>/dev/null)
-export BITFACTS_SIGNING_CERT=$work/code-signing.pem BITFACTS_SIGNING_KEY=$work/code-signing.key
+export BITFACTS_SIGNING_CERT="$work/code-signing.pem" BITFACTS_SIGNING_KEY="$work/code-signing.key"
 
 ! check || { echo "The check took the release before the first step gave the project its identity:"; cat "$work/check.out"; exit 1; }
 grep -q "identity.conf publishes releases at" "$work/check.out" ||

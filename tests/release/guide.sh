@@ -20,7 +20,7 @@ src=$(realpath "$1") work=$2
 rm -rf "$work"
 mkdir -p "$work/home" "$work/secure"
 GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-guide.XXXXXX")
-export GNUPGHOME HOME=$work/home GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=guide GIT_AUTHOR_EMAIL=guide@invalid \
+export GNUPGHOME HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=guide GIT_AUTHOR_EMAIL=guide@invalid \
     GIT_COMMITTER_NAME=guide GIT_COMMITTER_EMAIL=guide@invalid
 trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
 trap 'exit 1' INT TERM
@@ -53,7 +53,7 @@ refuses() {
 run "$block"
 refuses "its PIN file, as the guide names it" "BITFACTS_SIGNING_PIN_FILE names /secure/token-pin, which cannot be read."
 (umask 077 && echo 1234 >"$work/secure/token-pin")
-secured=$(printf '%s\n' "$block" | sed "s|/secure/|$work/secure/|g")
+secured=$(printf '%s\n' "$block" | sed "s|/secure/\([^ ]*\)|'$work/secure/\1'|g")
 run "$secured"
 refuses "its token's module, as the guide names it" \
     "The PKCS#11 module /usr/lib/x86_64-linux-gnu/pkcs11/opensc-pkcs11.so does not load."
