@@ -541,6 +541,8 @@ try_build_depends() (
     make_root bookworm --include=build-essential
     mkdir -p "$root/tmp/dist"
     cp -r "$dist/." "$root/tmp/dist/"
+    # As a system that has been updated once has Debian's indexes.
+    apt_get update
     run_readme "$first_install" /tmp/dist "$version"
     use_repository published
     update
