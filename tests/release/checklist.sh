@@ -16,23 +16,8 @@
 set -eu
 export LC_ALL=C
 src=$(realpath "$1") work=$2
-[ "$(id -u)" = 0 ] || { echo "The release command runs as root alone: skipped."; exit 77; }
-. "$src/tests/lib/own-credentials.sh"
-rm -rf "$work"
-mkdir -p "$work/home"
-# The agent's sockets go in the gpg home, whose path has at most 107 bytes.
-GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-checklist.XXXXXX")
-export GNUPGHOME HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=releaser \
-    GIT_AUTHOR_EMAIL=releaser@checklist-test.org GIT_COMMITTER_NAME=releaser \
-    GIT_COMMITTER_EMAIL=releaser@checklist-test.org
-trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
-trap 'exit 1' INT TERM
+. "$src/tests/lib/releaser-copy.sh"
 site=https://releases.checklist-test.org
-clone=$work/bitfacts
-mkdir -p "$clone"
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$clone" -xf -
-cd "$clone"
-{ git init --quiet && git add -A && git commit --quiet -m sources; } >/dev/null
 
 # check: the release command's check, with the guide's options, on a fresh
 # login, whose gpg agent holds no passphrase yet; its output in

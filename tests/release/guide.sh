@@ -15,19 +15,8 @@
 set -eu
 export LC_ALL=C
 src=$(realpath "$1") work=$2
-[ "$(id -u)" = 0 ] || { echo "The release command runs as root alone: skipped."; exit 77; }
-. "$src/tests/lib/own-credentials.sh"
-rm -rf "$work"
-mkdir -p "$work/home" "$work/secure"
-GNUPGHOME=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-guide.XXXXXX")
-export GNUPGHOME HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=guide GIT_AUTHOR_EMAIL=guide@invalid \
-    GIT_COMMITTER_NAME=guide GIT_COMMITTER_EMAIL=guide@invalid
-trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
-trap 'exit 1' INT TERM
-mkdir -p "$work/bitfacts"
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/bitfacts" -xf -
-cd "$work/bitfacts"
-{ git init --quiet && git add -A && git commit --quiet -m sources; } >/dev/null
+. "$src/tests/lib/releaser-copy.sh"
+mkdir "$work/secure"
 gpg --batch --passphrase '' --quick-gen-key "guide release key" ed25519 sign 2y 2>/dev/null
 fingerprint=$(gpg --with-colons --list-keys "guide release key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 host=$(sed -n 's|^site=https://\([^/]*\).*|\1|p' identity.conf)
