@@ -541,9 +541,10 @@ try_build_depends() (
     make_root bookworm --include=build-essential
     mkdir -p "$root/tmp/dist"
     cp -r "$dist/." "$root/tmp/dist/"
-    # As a system that has been updated once has Debian's indexes.
+    # As a system that has been updated once has Debian's indexes; apt asks
+    # before it brings what the packages depend on.
     apt_get update
-    run_readme "$first_install" /tmp/dist "$version"
+    run_readme "$first_install" /tmp/dist "$version" y
     use_repository published
     update
     try_source
