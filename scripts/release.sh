@@ -209,7 +209,7 @@ addressing="--url $url"
 cd "$(dirname "$0")/.."
 # Users download from the address that the project gives: the release's.
 parent=$(dirname "${url%/}")
-site=$(sed -n 's/^site=//p' identity.conf)
+site=$(sed -n 's/^site=//p' identity.conf) homepage=$(sed -n 's/^homepage=//p' identity.conf)
 if [ "$site" != "$parent" ]; then
     echo "identity.conf publishes releases at ${site:-no site}, but --url publishes this one at $parent: give that address with scripts/set-identity.py site=$parent, and commit." >&2
     exit 2
@@ -791,11 +791,10 @@ if [ -n "$published" ] && [ -e "$published/repository-valid-until.txt" ]; then
 else
     echo "${valid_until:-never}" >"$dist/repository-valid-until.txt"
 fi
-manifests "$dist" "$url" "$version" "$epoch" "$(sed -n 's/^homepage=//p' identity.conf)"
+manifests "$dist" "$url" "$version" "$epoch" "$homepage"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
-    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version" \
-    "$(sed -n 's/^homepage=//p' identity.conf)"
+    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version" "$homepage"
 sh release/index-page.sh "$dist" "$version"
 sign_sums
 no_keys
