@@ -705,7 +705,13 @@ if [ -n "$(git status --porcelain)" ]; then
     exit 1
 fi
 [ -n "$rehearsal" ] || real_release || exit 2
-install_missing build bare release || exit 1
+# A check builds nothing: it needs only what reads the keys, the
+# certificate and the token, which the test suites have too.
+if [ -n "$check_only" ]; then
+    install_missing check || exit 1
+else
+    install_missing build bare release || exit 1
+fi
 if [ -n "$key_id" ]; then
     open_own_release_key "$key_id" "$passphrase" "$next_key_id" || exit 1
 else

@@ -49,6 +49,9 @@ packages_of() {
         # p11tool checks it; rsync publishes it as the guide says, for the
         # proof.
         release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin rsync ;;
+        # What the release's check reads the keys, the certificate and a
+        # token with.
+        check) echo git gpg gpg-agent openssl gnutls-bin ;;
         repository) echo apt-utils xz-utils ;;
         # A throwaway PKCS#11 token, as CI makes one for its release.
         throwaway-token) echo softhsm2 gnutls-bin ;;
