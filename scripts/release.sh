@@ -826,9 +826,12 @@ fi
 
 # The clients and the refusals side by side, each with a log of its own,
 # shown in turn. A client's root is its own to remove; the release's
-# clean-up is this shell's.
+# clean-up is this shell's. A rebuild, which has no key of the release's,
+# tries the clients alone: the release tried its refusals with its keys.
+parts="bookworm trixie"
+[ -n "$published" ] || parts="$parts refusals"
 proving=
-for part in bookworm trixie refusals; do
+for part in $parts; do
     (
         cleanup() { :; }
         began=$(date +%s)
