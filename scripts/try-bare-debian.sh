@@ -8,7 +8,9 @@
 # runs scripts/run.sh and then scripts/test.sh (with CI=true) in it, from an
 # emptied environment and with nothing else installed: each must install
 # all that it needs, and the test command run every suite (see
-# readme-commands.sh). The root is removed afterwards, whatever happened.
+# readme-commands.sh). Then the windows suite, run again and ended by a
+# signal, must leave nothing running (tests/runs/interrupted.sh). The root
+# is removed afterwards, whatever happened.
 #
 # usage: try-bare-debian.sh [RELEASE]
 set -eu
@@ -30,4 +32,5 @@ git clone --quiet "$PWD" "$root/root/bitfacts"
 try_as_nobody /root/bitfacts "$out" || exit 1
 try_run_command /root/bitfacts "$out" || exit 1
 try_test_command /root/bitfacts "$out" || exit 1
+in_root root /root/bitfacts "sh tests/runs/interrupted.sh ." || exit 1
 echo "The README's two commands work on a bare $release."
