@@ -370,13 +370,9 @@ installed() {
 installed_programs="/usr/bin/ones_tally /usr/bin/impar"
 run_programs() {
     for program in "$@"; do
-        case $program in
-        */ones_tally) expected='3\n3' ;;
-        *) expected=Impar ;;
-        esac
         in_root root /tmp "$program >/tmp/out 2>/tmp/err" ||
             { echo "$program failed on $release." >&2; return 1; }
-        printf "$expected" | cmp -s - "$root/tmp/out" && [ ! -s "$root/tmp/err" ] ||
+        cmp -s "tests/runs/output/${program##*/}" "$root/tmp/out" && [ ! -s "$root/tmp/err" ] ||
             { echo "$program wrote what it should not on $release:" >&2; cat "$root/tmp/out" "$root/tmp/err" >&2; return 1; }
     done
 }

@@ -86,13 +86,8 @@ try_run_command() {
     }
     sed 's/^/    /' "$out"
     lines=$(wc -l <"$out")
-    if [ "$(tail -n 7 "$out")" != '$ ones_tally
-3
-3
-$ impar
-Impar
-$ wine impar.exe
-Impar' ]; then
+    if [ "$(tail -n 7 "$out")" != "$(printf '$ ones_tally\n%s\n$ impar\n%s\n$ wine impar.exe\n%s' \
+        "$(cat tests/runs/output/ones_tally)" "$(cat tests/runs/output/impar)" "$(cat tests/runs/output/impar)")" ]; then
         echo "scripts/run.sh did not end with the output of the three programs." >&2
         return 1
     fi

@@ -109,7 +109,8 @@ path_entries | grep -qixF "C:\\$programs\\bitfacts\\" ||
     fail "The system PATH does not name C:\\$programs\\bitfacts: $(path_entries | tr '\n' ';')"
 kept "Installed"
 said=$(cd "$work" && wine cmd /c impar 2>/dev/null | tr -d '\r') || true
-[ "$said" = Impar ] || fail "In a new console, impar wrote \"$said\", not \"Impar\"."
+expected=$(cat "$(dirname "$(realpath "$0")")/../runs/output/impar")
+[ "$said" = "$expected" ] || fail "In a new console, impar wrote \"$said\", not \"$expected\"."
 
 # 2.
 msiexec "$work/higher.msi" /i || fail "The higher version did not install over $version."

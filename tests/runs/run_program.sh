@@ -5,14 +5,14 @@
 # Runs a program the way a user might and checks what that user sees.
 #
 # usage: run_program.sh HOW NAME OUTPUT COMMAND [ARG]...
-#   HOW     plain, args, stdin or noenv: OUTPUT exactly on standard output,
+#   HOW     plain, args, stdin or noenv: OUTPUT's bytes on standard output,
 #           nothing on standard error, status 0;
 #           full (standard output on /dev/full) or closed (standard output
 #           closed): the line "NAME: write error: CAUSE" on standard error,
 #           with the cause that the C library gives the failure, the same
 #           words in glibc and in msvcrt under Wine, and a Windows program's
 #           line end; status 1
-#   OUTPUT  the expected standard output, as a printf format
+#   OUTPUT  a file of the expected standard output
 set -u
 
 how=$1 name=$2 output=$3
@@ -53,10 +53,9 @@ full | closed)
 *)
     [ "$status" -eq 0 ] || fail "exit status $status, expected 0"
     [ -s "$dir/err" ] && fail "standard error is not empty"
-    printf "$output" >"$dir/expected"
-    cmp "$dir/expected" "$dir/out" || {
+    cmp "$output" "$dir/out" || {
         od -c "$dir/out"
-        fail "standard output differs from: $output"
+        fail "standard output differs from: $(od -An -c "$output")"
     }
     ;;
 esac

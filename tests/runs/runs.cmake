@@ -5,9 +5,8 @@
 # however it is started (standard output byte for byte, standard error and the
 # exit status), and the programs taken out of each package (packages.cmake).
 
-# What each program writes.
-set(impar_output Impar)
-set(ones_tally_output "3\\n3")
+# What each program writes, byte for byte.
+set(expected_output ${CMAKE_CURRENT_LIST_DIR}/output)
 set(run_program sh ${CMAKE_CURRENT_LIST_DIR}/run_program.sh)
 
 # A run of them is named by NAME (none on this machine), needs the fixture
@@ -43,7 +42,7 @@ function(add_run_tests name fixture)
   foreach(program ${programs})
     foreach(how plain args stdin noenv full closed)
       add_test(NAME ${name}${program}.${how}
-               COMMAND ${run_program} ${how} ${program} ${${program}_output}
+               COMMAND ${run_program} ${how} ${program} ${expected_output}/${program}
                        ${emulator} $<TARGET_FILE:${program}>)
       set_tests_properties(${name}${program}.${how} PROPERTIES FIXTURES_REQUIRED "${fixture}")
       list(APPEND tests ${name}${program}.${how})
@@ -54,7 +53,7 @@ function(add_run_tests name fixture)
       foreach(how plain full)
         set(test ${name}packages.${kind}.${program}.${how})
         add_test(NAME ${test}
-                 COMMAND ${run_program} ${how} ${program} ${${program}_output}
+                 COMMAND ${run_program} ${how} ${program} ${expected_output}/${program}
                          ${emulator} ${${kind}_bin}/$<TARGET_FILE_NAME:${program}>)
         set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED "${kind};${fixture}")
         list(APPEND tests ${test})
