@@ -1,5 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2034 # the names it sets are for what sources it
 
 # Sourced by release.sh: the release's facts, the one set of names that the
 # release command and what it sources (release-key.sh, release-proof.sh)

@@ -11,6 +11,7 @@
 set -eu
 dir=$1 version=$2
 cd "$dir"
+# shellcheck disable=SC2094 # find leaves index.html out
 {
     printf '<!DOCTYPE html>\n<html lang="en">\n<meta charset="utf-8">\n<title>bitfacts %s</title>\n' "$version"
     printf '<h1>bitfacts %s</h1>\n<ul>\n' "$version"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by release.sh: the manifests that let winget and Scoop install the
 # release, written from its own facts into DIST.

@@ -1,5 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # reads the release's facts
 
 # Sourced by release.sh: the OpenPGP keys that sign a release, held by gpg in
 # a home of its own that lives only while the script runs.
@@ -58,7 +60,7 @@ close_release_key() {
     [ -n "${key_home:-}" ] || return 0
     gpgconf --homedir "$key_home" --kill all 2>/dev/null || true
     rm -rf "$key_home"
-    key_home=
+    key_home=''
 }
 
 # gpg_own: gpg in the releaser's own home, through its agent; a passphrase
@@ -73,7 +75,7 @@ gpg_own() {
 # gpg_of KEYS ARGUMENT...: gpg in the home that holds KEYS, a release key's
 # or the release's own.
 gpg_of() {
-    local keys=$1
+    local keys="$1"
     shift
     case " $release_keys " in
     *" ${keys%% *} "*) [ -z "$own_home" ] || { gpg_own "$@"; return; } ;;
@@ -84,7 +86,7 @@ gpg_of() {
 make_key() {
     local usage=sign
     [ "$1" != --subkey ] || { usage=cert && shift; }
-    local name=$1 algorithm=${2:-ed25519} expiry=${3:-2y} fingerprint
+    local name="$1" algorithm="${2:-ed25519}" expiry="${3:-2y}" fingerprint
     shift $(($# < 3 ? $# : 3))
     gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" "$usage" "$expiry" 2>/dev/null || return 1
     fingerprint=$(gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }')
@@ -148,7 +150,7 @@ expiries() {
 # KEYRING (by default, each of its keys) can still sign: the day before the
 # first of them expires. Nothing if none of them expires.
 last_valid_day() {
-    local keyring=$1 first=
+    local keyring="$1" first=''
     shift
     first=$(expiries "$keyring" | while read -r fingerprint when; do
         [ -n "$when" ] || continue
@@ -161,7 +163,7 @@ last_valid_day() {
 # previous_last_valid_day DIR: that day for the keys that signed the
 # InRelease of the repository in DIR, as its keyring holds them.
 previous_last_valid_day() {
-    local keyring=$key_home/previous.gpg
+    local keyring="$key_home/previous.gpg"
     previous_keyring "$1" "$keyring" || return 0
     # shellcheck disable=SC2046 # one word a key
     last_valid_day "$keyring" $(gpgv --status-fd 1 --keyring "$keyring" "$1/dists/stable/InRelease" 2>/dev/null |
@@ -214,7 +216,7 @@ fit_key() {
 # (gpg --export-secret-subkeys), and prints its fingerprint; its public key
 # is left in $key_home/FINGERPRINT.gpg.
 take_key() {
-    local what=$1 file=$2 passphrase=$3 variable=$4 secret fingerprint
+    local what="$1" file="$2" passphrase="$3" variable="$4" secret fingerprint
     [ -r "$file" ] || { echo "The $what $file cannot be read." >&2; return 1; }
     secret=$(gpg_quiet --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
     [ "$secret" = 1 ] || { echo "$file does not hold one OpenPGP secret key." >&2; return 1; }
@@ -236,7 +238,7 @@ take_key() {
 # take_own_key WHAT ID: the key ID in the releaser's own home, as take_key
 # takes a file: it must have a secret subkey, or primary key, that signs.
 take_own_key() {
-    local what=$1 id=$2 fingerprint
+    local what="$1" id="$2" fingerprint
     fingerprint=$(gpg_own --with-colons --list-secret-keys -- "$id" 2>/dev/null |
         awk -F: '$1 == "sec" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }')
     [ -n "$fingerprint" ] && [ "$(echo "$fingerprint" | wc -l)" = 1 ] ||
@@ -255,7 +257,7 @@ take_own_key() {
 new_key_home() {
     key_home=$(mktemp -d "${TMPDIR:-/tmp}/release-key.XXXXXX")
     echo allow-preset-passphrase >"$key_home/gpg-agent.conf"
-    own_home= own_passphrase=
+    own_home='' own_passphrase=''
 }
 
 # fit_keys WHERE [NEXT_WHERE]: the expiry policy, with the keys open: a
@@ -277,9 +279,9 @@ fit_keys() {
 }
 
 open_release_key() {
-    local file=$1 passphrase=$2 next=${3:-} next_passphrase=${4:-}
+    local file="$1" passphrase="$2" next="${3:-}" next_passphrase="${4:-}"
     new_key_home
-    next_key=
+    next_key=''
     if [ -z "$file" ]; then
         [ -z "$next" ] || { echo "--next-key names the successor of the release key: name that key too, with --key." >&2; return 1; }
         echo "No release key is named (--key, --key-id, or BITFACTS_RELEASE_KEY or _KEY_ID): the release is signed with a throwaway key, made for this run."
@@ -300,9 +302,9 @@ open_release_key() {
 }
 
 open_own_release_key() {
-    local id=$1 next=${3:-}
+    local id="$1" next="${3:-}"
     new_key_home
-    own_home=${GNUPGHOME:-$HOME/.gnupg} own_passphrase=$2 next_key=
+    own_home=${GNUPGHOME:-$HOME/.gnupg} own_passphrase=$2 next_key=''
     if [ -n "$own_passphrase" ] && [ ! -r "$own_passphrase" ]; then
         echo "The passphrase of the release key cannot be read from $own_passphrase." >&2
         return 1
@@ -347,7 +349,7 @@ previous_keyring_file() {
 # DIR carries, in its keyring or among its retired keys, but for KEYS. OUT is
 # empty when there are none, or no DIR.
 retired_keyring() {
-    local home=$key_home/retired fingerprint retired=
+    local home="$key_home/retired" fingerprint retired=''
     rm -rf "$home" && mkdir -m 0700 "$home"
     : >"$3"
     if [ -n "$1" ]; then
@@ -377,7 +379,7 @@ retired_keyring() {
 # its keyring holds a key of TRUSTED, the keyring of the release key: the one
 # that its users trust. Refuses, in one line, what is not.
 check_previous() {
-    local dir=$1 trusted=$2 keyring=$key_home/previous.gpg release sum debs
+    local dir="$1" trusted="$2" keyring="$key_home/previous.gpg" release sum debs
     previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
     release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
@@ -407,7 +409,7 @@ check_previous() {
 }
 
 sign() {
-    local keys=$1 mode=$2 file=$3 out=$4 one
+    local keys="$1" mode="$2" file="$3" out="$4" one
     set -- --digest-algo SHA512 --output "$out"
     for one in $keys; do
         set -- "$@" --local-user "$one"

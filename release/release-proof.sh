@@ -1,5 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # reads the release's facts, root and keys
 
 # Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
 # release in build/dist where users take it, on fresh Debian roots, with the
@@ -98,7 +100,7 @@ stop_serving() {
     [ -z "${server:-}" ] || kill "$server" 2>/dev/null || true
     [ -z "${site_server:-}" ] || kill "$site_server" 2>/dev/null || true
     [ -z "${site_dir:-}" ] || rm -rf "$site_dir"
-    server= site_server= site_dir=
+    server='' site_server='' site_dir=''
     rm -f "$proof.server" "$proof.site-server"
 }
 
@@ -107,7 +109,7 @@ stop_serving() {
 # rebuild, whose throwaway key the released keyring does not hold, with that
 # key.
 use_repository() {
-    local uri=http://127.0.0.1:$port/$1/
+    local uri="http://127.0.0.1:$port/$1/"
     [ "$1" != published ] || uri=http://127.0.0.1:$site_port/apt/
     sed -i "s|^URIs: .*|URIs: $uri|" "$root/etc/apt/sources.list.d/bitfacts.sources"
     [ -z "$published" ] || sed -i "s|^Signed-By: .*|Signed-By: /tmp/dist/bitfacts-archive-keyring.gpg|" \
@@ -267,7 +269,7 @@ check_published() {
         { echo "The .dsc, the .buildinfo or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
     # The source index lists this version's source package, every file of
     # it in the pool as it is there.
-    listed=$(awk -v RS= -v version="$debian_version" '
+    listed=$(awk -v RS='' -v version="$debian_version" '
         $0 ~ /(^|\n)Package: bitfacts\n/ && index($0, "\nVersion: " version "\n") &&
             index($0, "\nDirectory: pool/main/b/bitfacts\n") {
             sub(/.*\nChecksums-Sha256:\n/, ""); sub(/\n[^ ].*/, ""); gsub(/(^|\n) /, "\n"); print substr($0, 2)
@@ -382,7 +384,7 @@ run_programs() {
 # does, and gets the .zip's impar.exe to the bit: Debian 13's takes it as it
 # is, Debian 12's by way of PEM.
 attach_signature() {
-    local signature=bitfacts-$version-Windows-x86-impar.exe.p7s
+    local signature="bitfacts-$version-Windows-x86-impar.exe.p7s"
     [ "$release" != bookworm ] ||
         in_root root /tmp/dist "openssl pkcs7 -inform DER -in $signature -out /tmp/signature.pem" || return 1
     [ "$release" = bookworm ] || cp "$dist/$signature" "$root/tmp/signature.pem"
@@ -635,10 +637,10 @@ try_repository_life() {
 # it, is tomorrow; and life-expired, signed by one that expired a week ago,
 # as it signed it while it was valid. Their keys are in life.gpg.
 prepare_life() {
-    local lasting expired then
+    local lasting expired signed_at
     lasting=$(make_key "bitfacts proof key that lasts two days" ed25519 2d)
-    then=$(date -u -d '10 days ago' +%Y%m%dT%H%M%S)
-    expired=$(make_key "bitfacts proof key that expired a week ago" ed25519 3d --faked-system-time "$then")
+    signed_at=$(date -u -d '10 days ago' +%Y%m%dT%H%M%S)
+    expired=$(make_key "bitfacts proof key that expired a week ago" ed25519 3d --faked-system-time "$signed_at")
     export_keyring "$lasting $expired" "$proof/life"
     life_day=$(last_valid_day "$proof/life.gpg" "$lasting")
     [ "$life_day" = "$(date -u -d tomorrow +%F)" ] ||
@@ -646,14 +648,14 @@ prepare_life() {
     cp -r "$dist/apt" "$proof/life-lasting"
     sign_repository "$lasting" "$proof/life-lasting"
     cp -r "$dist/apt" "$proof/life-expired"
-    then=$(date -u -d '8 days ago' +%Y%m%dT%H%M%S)
+    signed_at=$(date -u -d '8 days ago' +%Y%m%dT%H%M%S)
     rm -f "$proof/life-expired/dists/stable/InRelease" "$proof/life-expired/dists/stable/Release.gpg"
     # gpg warns of the faked time on every run: its words are shown only
     # when it fails.
     {
-        gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+        gpg_quiet --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
             --output "$proof/life-expired/dists/stable/InRelease" --clearsign "$proof/life-expired/dists/stable/Release" &&
-            gpg_quiet --faked-system-time "$then" --local-user "$expired" --digest-algo SHA512 \
+            gpg_quiet --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
                 --output "$proof/life-expired/dists/stable/Release.gpg" --armor --detach-sign \
                 "$proof/life-expired/dists/stable/Release"
     } 2>"$proof/faked-time.err" || {
@@ -732,7 +734,7 @@ try_key_change() {
 
 # repack DEB VERSION: the same .deb under another version, in $proof/packages-VERSION/.
 repack() {
-    local out=$proof/packages-$2
+    local out="$proof/packages-$2"
     rm -rf "$proof/repack"
     mkdir -p "$out"
     dpkg-deb --raw-extract "$1" "$proof/repack"
@@ -815,7 +817,7 @@ prepare_proof() {
     fi
     # All that the release publishes, where the README's download finds it.
     serve_site
-    earlier=
+    earlier=''
     if [ -n "$previous" ]; then
         earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \
             "$previous/$index" | while read -r other; do
@@ -918,11 +920,11 @@ try_real_address() (
     fi
     if [ -n "${BITFACTS_RELEASE_KEY_PASSPHRASE_FILE:-}" ]; then
         (umask 077 && cp "$BITFACTS_RELEASE_KEY_PASSPHRASE_FILE" "$proof/real.passphrase")
-        export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE=$proof/real.passphrase
+        export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$proof/real.passphrase"
     fi
     (unset BITFACTS_RELEASE_KEY BITFACTS_RELEASE_KEY_ID && refused "" "No release key is named, but --url publishes")
     refused "$real_key" "No code-signing certificate is named, but --url publishes"
-    export BITFACTS_SIGNING_CERT=$proof/one.pem BITFACTS_SIGNING_KEY=$proof/one.key
+    export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/one.key"
     # Refused before it is read.
     echo "a release key" >"$proof/readable.key"
     chmod 644 "$proof/readable.key"
@@ -1001,20 +1003,20 @@ try_refusals() {
     (
         unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY
         export BITFACTS_SIGNING_CERT=/dev/null BITFACTS_SIGNING_KEY=/dev/null
-        stamping=
+        stamping=''
         refused "$our_key" "no timestamp server: name one with --timestamp-url"
     )
     # Certificate files that are not there, or not of one key.
     (
         unset BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY
-        export BITFACTS_TIMESTAMP_URL=http://127.0.0.1:9/ BITFACTS_SIGNING_CERT=$proof/no-such-cert.pem \
-            BITFACTS_SIGNING_KEY=$proof/no-such-key.pem
-        stamping=
+        export BITFACTS_TIMESTAMP_URL=http://127.0.0.1:9/ BITFACTS_SIGNING_CERT="$proof/no-such-cert.pem" \
+            BITFACTS_SIGNING_KEY="$proof/no-such-key.pem"
+        stamping=''
         refused "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
         (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
             -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null &&
             openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null)
-        export BITFACTS_SIGNING_CERT=$proof/one.pem BITFACTS_SIGNING_KEY=$proof/other.key
+        export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/other.key"
         refused "$our_key" "is not that of the key in $proof/other.key"
     )
     # At an address that users reach, in a clone whose files give it: no
@@ -1026,11 +1028,12 @@ try_refusals() {
     # locking a real token.
     if [ -n "${BITFACTS_SIGNING_PKCS11_KEY:-}" ]; then
         (
-            export BITFACTS_SIGNING_PKCS11_MODULE=$proof/no-such-module.so
+            export BITFACTS_SIGNING_PKCS11_MODULE="$proof/no-such-module.so"
             refused "$our_key" "The PKCS#11 module $proof/no-such-module.so does not load"
         )
         (
-            export BITFACTS_SIGNING_PKCS11_KEY="$(token_of "$BITFACTS_SIGNING_PKCS11_KEY");object=no-such-key;type=private"
+            BITFACTS_SIGNING_PKCS11_KEY="$(token_of "$BITFACTS_SIGNING_PKCS11_KEY");object=no-such-key;type=private"
+            export BITFACTS_SIGNING_PKCS11_KEY
             refused "$our_key" "holds a private key that $BITFACTS_SIGNING_PKCS11_KEY names"
         )
     fi
@@ -1040,7 +1043,7 @@ try_refusals() {
     # ("sec#").
     gpg_quiet --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
     (
-        addressing=
+        addressing=''
         taken "$our_key --no-tests" "a rehearsal without --url"
         taken "--key $proof/soon.key --next-key $proof/b.key --no-tests" "a key that expires within a year with a successor named"
         taken "--key $proof/b.key --no-tests" "a key with a signing subkey"

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by the scripts that work in a minimal Debian root of their own, as
 # root, after setup.sh: makes one with mmdebstrap, runs commands in it, and
@@ -34,7 +35,7 @@ apt_cache=$PWD/build/apt-cache
 # keeps the root's mounts busy.
 end_processes() {
     [ -d "${root:-}" ] || return 0
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
         pids=$(processes_in "$root")
         [ -n "$pids" ] || return 0
         # shellcheck disable=SC2086 # one word a process
@@ -123,7 +124,7 @@ make_root() {
 # What tools write into HOME (Wine its menus, wget its HSTS) stays out of
 # the folder that the command works in, the sources it checks among them.
 in_root() {
-    local user=$1 dir=$2 home=/root
+    local user="$1" dir="$2" home=/root
     shift 2
     if [ "${user%%:*}" != root ]; then
         home=/home/${user%%:*}

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by the scripts that read, with git, the checkout that they run in.
 #

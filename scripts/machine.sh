@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by the scripts and the tests that look at the machine for what a
 # build started or mounted. Other builds run beside it, each in a root of

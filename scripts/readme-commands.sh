@@ -1,5 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # root is debian-root.sh's
 
 # Sourced after debian-root.sh by the scripts that try the README's two
 # commands in a Debian root as a new user would, from an emptied
@@ -53,7 +55,7 @@ failed_tests() {
 }
 
 try_as_nobody() {
-    local dir=$1 out=$2-nobody.log copy=/tmp/bitfacts-as-nobody script
+    local dir="$1" out="$2-nobody.log" copy=/tmp/bitfacts-as-nobody script
     rm -rf "$root$copy"
     cp -a "$root$dir" "$root$copy"
     chown -R 65534:65534 "$root$copy"
@@ -75,7 +77,7 @@ try_as_nobody() {
 }
 
 try_run_command() {
-    local dir=$1 out=$2-run.log left lines pid start
+    local dir="$1" out="$2-run.log" left lines pid start
     shift 2
     start=$(date +%s)
     echo "In $dir: scripts/run.sh"
@@ -109,7 +111,7 @@ try_run_command() {
 }
 
 try_test_command() {
-    local dir=$1 out=$2-test.log presets preset start
+    local dir="$1" out="$2-test.log" presets preset start
     shift 2
     start=$(date +%s)
     echo "In $dir: CI=true scripts/test.sh (its output is in $out)"

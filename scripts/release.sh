@@ -99,8 +99,8 @@ key_id=${BITFACTS_RELEASE_KEY_ID:-} next_key_id=${BITFACTS_RELEASE_NEXT_KEY_ID:-
 # As the proof runs this command again, from other folders.
 [ -z "$passphrase" ] || export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$passphrase"
 [ -z "$next_passphrase" ] || export BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE="$next_passphrase"
-previous='' url='' check_only=
-timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp= no_tests=
+previous='' url='' check_only=''
+timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp='' no_tests=''
 while [ $# -gt 0 ]; do
     case $1 in
     --key | --next-key | --key-id | --next-key-id | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
@@ -226,7 +226,7 @@ log=build/release.log
 out=build/release-root
 # The proof's repositories and keys, made once the release is, and the
 # parts of it that run side by side, as PID:NAME.
-proof= proving=
+proof='' proving=''
 
 cleanup() {
     for job in $proving; do
@@ -385,7 +385,7 @@ stop_serving_token() {
     [ -z "${token_mount:-}" ] || umount "$token_mount" 2>/dev/null || true
     [ -z "${token_server:-}" ] || { kill "$token_server" 2>/dev/null || true; wait "$token_server" 2>/dev/null || true; }
     [ -z "${token_socket:-}" ] || rm -rf "$token_socket"
-    token_mount= token_server= token_socket=
+    token_mount='' token_server='' token_socket=''
 }
 
 # signing: names in the root what impar.exe is signed with, mounted there
@@ -403,7 +403,7 @@ signing() {
         if [ -e "$published/throwaway-code-signing-ca.pem" ]; then
             cp "$published/throwaway-code-signing-ca.pem" "$root/run/signing/"
             echo "BITFACTS_SIGNING_CA=/run/signing/throwaway-code-signing-ca.pem"
-            names=
+            names=''
         fi
     fi
     for name in $names; do
@@ -455,7 +455,7 @@ timestamped() {
 # is indexed in the build root, whose tools the .buildinfo names, and signed
 # here.
 repository() {
-    local out=$1 keys=$2 from=$3 trusted=$4 work=$root/build/repository debs file
+    local out="$1" keys="$2" from="$3" trusted="$4" work="$root/build/repository" debs file
     shift 4
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
@@ -491,7 +491,7 @@ sign_repository() {
 # keys in RETIRED if it holds any, and the apt-source package of the deb822
 # source in SOURCES, versioned as the bitfacts package DEB.
 apt_source_packages() {
-    local out=$1 work=$root/build/apt-source-input
+    local out="$1" work="$root/build/apt-source-input"
     rm -rf "$work"
     mkdir -p "$work"
     cp "$2" "$work/keyring.gpg"
@@ -528,7 +528,7 @@ build_release() {
     BITFACTS_SIGNING_CERT=*BITFACTS_SIGNING_KEY=* | BITFACTS_SIGNING_PKCS12=* | BITFACTS_SIGNING_PUBLISHED=* | \
         *BITFACTS_SIGNING_PKCS11_KEY=*) ;;
     *)
-        signed_with=
+        signed_with=''
         echo "No code-signing certificate is named (BITFACTS_SIGNING_CERT and _KEY, _PKCS12, or _PKCS11_MODULE and _PKCS11_KEY): impar.exe is signed with a throwaway one, made for this run."
         ;;
     esac
@@ -541,6 +541,7 @@ build_release() {
     else
         # A rebuild's root has all it needs from the start: nobody would build.
         [ -n "$published" ] || try_as_nobody "$build_path" "$out" || exit 1
+        # shellcheck disable=SC2086 # settings, a NAME=value word each
         try_run_command "$build_path" "$out" $environment $signed_with $stamped_with &&
             try_test_command "$build_path" "$out" $environment $signed_with $stamped_with || exit 1
     fi
@@ -555,7 +556,7 @@ build_release() {
 # .dsc and the .changes signed. A rebuild takes the release's signatures of
 # the archive and of the .dsc, once the rebuilt .dsc is what it signed.
 debian_packages() {
-    local work=$root/build/debian
+    local work="$root/build/debian"
     if [ -n "$published" ]; then
         cp "$published/$source.tar.gz.asc" "$root/build/"
         cp "$published/bitfacts-archive-keyring.asc" "$root/build/signing-key.asc"
@@ -593,7 +594,7 @@ debian_packages() {
 # collect: the packages, their records, the source archive with its
 # signature, and the source package, into build/dist.
 collect() {
-    local work=$root/build/debian file
+    local work="$root/build/debian" file
     windows=$root$build_path/build/windows
     for package in "$root$build_path/build/release/"bitfacts-*.tar.gz "$root/build/debian-out/$deb" \
         "$windows/"bitfacts-*.zip "$windows/"bitfacts-*.msi; do
@@ -858,6 +859,6 @@ if [ -e build/dist ]; then
     echo "What build/dist held before this release is now in $aside."
 fi
 mv "$dist" build/dist
-dist=build/dist made_dist=
+dist=build/dist made_dist=''
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'

@@ -18,7 +18,7 @@ if have windows; then
     # has; tests/runs/wine.sh does Wine's own steps as the tests do.
     export WINEDEBUG=-all WINEPREFIX="$PWD/build/windows/wine/win64" WINEARCH=win64 \
         XDG_RUNTIME_DIR="$PWD/build/windows/wine/runtime"
-    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"
     step "Building impar.exe for 32-bit Windows" \
         sh -c 'cmake --preset windows && cmake --build --preset windows --target impar'
     # A new prefix takes Wine some seconds to set up.

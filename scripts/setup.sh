@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by the project's scripts: the one list of the Debian packages that
 # the build and the tests need, and quiet steps that log their output.
@@ -24,10 +25,10 @@ packages_of() {
         deb) echo dpkg-dev debhelper build-essential mandoc lintian ;;
         # What the tests check the sources, the programs, the packages and
         # their SBOMs with (gpg and its agent make the keys that the key scan
-        # must find), and what varies the conditions of a second build
+        # must find; shellcheck reads the shell files), and what varies the conditions of a second build
         # (directory order, a French locale).
         test) echo clang-format clang-tidy file python3-pefile python3-license-expression python3-debian reuse \
-            disorderfs locales gpg gpg-agent ;;
+            shellcheck disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, wixl and msitools for the installer
         # (and faketime, which stops wixl's clock), and osslsigncode and
@@ -103,12 +104,14 @@ install_missing() {
     missing=${missing% }
     [ -n "$missing" ] || return 0
     if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+        # shellcheck disable=SC2086 # a package a word
         step "Installing $missing" env DEBIAN_FRONTEND=noninteractive \
             sh -c "$(install_command $missing)" && have "$@" && return 0
         echo "To install them by hand, run:"
     else
         echo "Missing: $missing. As root, run:"
     fi
+    # shellcheck disable=SC2086 # a package a word
     echo "    $(install_command $missing)"
     return 1
 }
@@ -116,5 +119,6 @@ install_missing() {
 # Run on its own, it prints the command that installs what the test command
 # needs.
 if [ "${0##*/}" = setup.sh ]; then
+    # shellcheck disable=SC2046 # a package a word
     install_command $(packages_of build deb test windows)
 fi

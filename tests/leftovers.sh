@@ -76,6 +76,7 @@ done
 
 for prefix in "$build"/wine/*/; do
     [ -f "$prefix/system.reg" ] || continue
+    # shellcheck disable=SC2046,SC2183 # the device and the inode, a word each
     for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$prefix")); do
         [ ! -d "$dir" ] || fail "Wine's server folder $dir of $prefix is left."
     done

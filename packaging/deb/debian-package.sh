@@ -48,7 +48,7 @@ unpack() {
 # copyright of the sources; the watch file, at the address that publishes
 # releases; and the keys that uscan checks the archive with.
 debian_folder() {
-    local tree=$1 version site
+    local tree="$1" version site
     version=$(cmake -D FILE="$tree/CMakeLists.txt" -P "$tree/cmake/project-version.cmake")
     rm -rf "$tree/debian"
     cp -r "$tree/packaging/deb/debian" "$tree/debian"
@@ -60,6 +60,7 @@ debian_folder() {
     [ -n "$site" ] || { echo "identity.conf names no site= that publishes the release." >&2; return 1; }
     {
         echo "version=4"
+        # shellcheck disable=SC1003 # the backslash goes on the next line
         [ -z "${2:-}" ] || echo 'opts="pgpsigurlmangle=s/$/.asc/" \'
         echo "  $site/ bitfacts-(\\d+\\.\\d+\\.\\d+)\\.tar\\.gz"
     } >"$tree/debian/watch"
@@ -74,7 +75,7 @@ debian_folder() {
 # as Debian's builders write it, records the binary build alone: it stays
 # the same when the .dsc is signed.
 build() {
-    local tree=$1 log=$1/../dpkg-buildpackage.log source= changes
+    local tree="$1" log="$1/../dpkg-buildpackage.log" source='' changes
     ! ls "$tree"/../*.orig.tar.gz >/dev/null 2>&1 || source=yes
     changes=bitfacts_$(cd "$tree" && dpkg-parsechangelog -SVersion)_amd64.changes
     {
@@ -93,7 +94,7 @@ build() {
 # the build's record of what the programs carry, dated as dpkg dated the
 # package: by the changelog; and a copy of the three in OUT.
 records() {
-    local tree=$1 work deb root epoch version
+    local tree="$1" work deb root epoch version
     work=$(dirname "$tree")
     version=$(cd "$tree" && dpkg-parsechangelog -SVersion)
     epoch=$(cd "$tree" && dpkg-parsechangelog -STimestamp)

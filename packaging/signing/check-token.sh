@@ -33,7 +33,7 @@ public_key() {
 
 "$p11tool" --provider "$module" --batch --list-tokens >/dev/null 2>&1 ||
     fail "The PKCS#11 module $module does not load."
-pin= login=
+pin='' login=''
 if [ -n "$pin_file" ]; then
     pin=$(head -n 1 "$pin_file" 2>/dev/null) || fail "The PIN file $pin_file cannot be read."
     login=--login

@@ -36,7 +36,7 @@ control() {
 
 # documents PACKAGE: the copyright file and the changelog, as Debian has them.
 documents() {
-    local doc=$work/$1/usr/share/doc/$1
+    local doc="$work/$1/usr/share/doc/$1"
     mkdir -p "$doc"
     python3 "$here/../../packaging/licensing.py" copyright "$here/../../LICENSE" "$doc/copyright"
     cmake -D CHANGELOG="$here/../../CHANGELOG.md" -D PACKAGE=bitfacts \
@@ -48,7 +48,7 @@ documents() {
 
 # build PACKAGE: the .deb, its .sha256 and its SBOM, from the tree in $work.
 build() {
-    local tree=$work/$1 name=${1}_${version}_all.deb
+    local tree="$work/$1" name="${1}_${version}_all.deb"
     # As dh_md5sums lists them: dpkg keeps the sums of conffiles elsewhere.
     (cd "$tree" && find . -path ./DEBIAN -prune -o -type f -print | sed 's|^\.||' | LC_ALL=C sort |
         grep -vxF "$(cat DEBIAN/conffiles 2>/dev/null || echo //)" | sed 's|^/||' | xargs md5sum) \

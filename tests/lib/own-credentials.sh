@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
 
 # Sourced by a test that builds with throwaway credentials of its own: it
 # clears every setting by which a releaser names theirs, whichever the

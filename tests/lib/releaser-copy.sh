@@ -1,5 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # src and work are the test's
 
 # Sourced by a test that runs the release command as a releaser would, with
 # src and work set: skips the test unless it runs as root, as the command
@@ -18,5 +20,5 @@ export GNUPGHOME HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=release
 trap 'gpgconf --kill all 2>/dev/null; rm -rf "$GNUPGHOME" "$work"' EXIT
 trap 'exit 1' INT TERM
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$work/bitfacts" -xf -
-cd "$work/bitfacts"
+cd "$work/bitfacts" || exit 1
 { git init --quiet && git add -A && git commit --quiet -m sources; } >/dev/null

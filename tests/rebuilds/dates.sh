@@ -35,7 +35,7 @@ done
 shift
 checker="$(dirname "$0")/../lib/package_records.py"
 status=0
-signing= at_configure=
+signing='' at_configure=''
 case $packages in
 *.zip*) signing=yes ;;
 esac
@@ -51,8 +51,8 @@ utc() {
 # the last commit, whose objects are written to $work alone.
 archive() {
     (
-        export GIT_INDEX_FILE="$work/index" GIT_OBJECT_DIRECTORY="$work/objects" \
-            GIT_ALTERNATE_OBJECT_DIRECTORIES="$(git -C "$src" rev-parse --path-format=absolute --git-path objects)" \
+        GIT_ALTERNATE_OBJECT_DIRECTORIES=$(git -C "$src" rev-parse --path-format=absolute --git-path objects) || exit 1
+        export GIT_INDEX_FILE="$work/index" GIT_OBJECT_DIRECTORY="$work/objects" GIT_ALTERNATE_OBJECT_DIRECTORIES \
             GIT_AUTHOR_NAME=dates GIT_AUTHOR_EMAIL=dates@invalid GIT_COMMITTER_NAME=dates \
             GIT_COMMITTER_EMAIL=dates@invalid GIT_COMMITTER_DATE="$committed"
         mkdir -p "$GIT_OBJECT_DIRECTORY"

@@ -25,7 +25,7 @@ trap 'exit 1' INT TERM
 cd "$src"
 . release/facts.sh
 . release/release-key.sh
-own_home= release_keys=
+own_home='' release_keys=''
 status=0
 fail() {
     echo "$*"
@@ -87,7 +87,7 @@ KEYS
 # repository DIR VERSION KEYRING REMOVED: a repository of one keyring
 # package, as a release publishes it, with those keyrings.
 repository() {
-    local package=$work/package
+    local package="$work/package"
     rm -rf "$package" && mkdir -p "$package/DEBIAN" "$package/usr/share/keyrings" "$1/pool" "$1/${index%/*}"
     printf 'Package: bitfacts-archive-keyring\nVersion: %s\nArchitecture: all\nMaintainer: keys <keys@invalid>\nDescription: keys\n' \
         "$2" >"$package/DEBIAN/control"
@@ -103,7 +103,8 @@ k2=$(new_key K2)
 k3=$(new_key K3)
 k4=$(new_key K4)
 k5=$(new_key K5)
-previous= used= step=0
+previous='' used='' step=0
+# shellcheck disable=SC2086 # a fingerprint a word
 for keys in "$k1" "$k1 $k2" "$k2" "$k2 $k3" "$k3" "$k3 $k4" "$k4" "$k4 $k5" "$k5"; do
     step=$((step + 1))
     retired_keyring "$previous" "$keys" "$work/retired.gpg"

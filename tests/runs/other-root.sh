@@ -38,7 +38,7 @@ fail() {
 
 # started PID: PID runs its Wine program.
 started() {
-    for attempt in $(seq 100); do
+    for _ in $(seq 100); do
         case $(readlink "/proc/$1/exe" 2>/dev/null) in */wine/wineserver) return 0 ;; esac
         sleep 0.1
     done

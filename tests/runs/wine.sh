@@ -27,6 +27,7 @@ unset TMPDIR
 # /tmp, and names in the prefix's file "wineserver"; the glob finds the
 # server's folder where that file is not kept.
 forget_server() {
+    # shellcheck disable=SC2046,SC2183 # the device and the inode, a word each
     for dir in $(printf '/tmp/wine-*/server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX")); do
         [ ! -d "$dir" ] || rm -rf "$dir"
     done

@@ -34,7 +34,7 @@ done
 
 # serve PYTHON3 COMMAND...: COMMAND, with @url@ the authority's address.
 serve() {
-    local python=$1
+    local python="$1"
     shift
     sh "$signing/with-timestamp-authority.sh" "$authority" "$openssl" "$python" "$@"
 }

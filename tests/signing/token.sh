@@ -63,7 +63,7 @@ export BITFACTS_SIGNING_PKCS11_MODULE="$module" BITFACTS_SIGNING_PKCS11_KEY="$ke
 # configure BUILD [CMAKE_ARG...]: a build in BUILD, with the signing tools
 # that write their command lines down.
 configure() {
-    local build=$1
+    local build="$1"
     shift
     cmake -S "$work/bitfacts" -B "$build" "$@" -DOSSLSIGNCODE="$work/tools/osslsigncode" \
         -DP11TOOL="$work/tools/p11tool" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }

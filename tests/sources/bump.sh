@@ -19,7 +19,7 @@ mkdir -p "$work/home"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 # No setting of this machine's user, safe.directory among them, applies.
-export HOME=$work/home GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=bump GIT_AUTHOR_EMAIL=bump@invalid \
+export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=bump GIT_AUTHOR_EMAIL=bump@invalid \
     GIT_COMMITTER_NAME=bump GIT_COMMITTER_EMAIL=bump@invalid
 unset SUDO_UID GIT_DIR GIT_WORK_TREE
 status=0
@@ -63,7 +63,7 @@ state() {
 
 # bump CLONE ARG...: runs its bump command, its output in CLONE.out and .err.
 bump() {
-    local clone=$1
+    local clone="$1"
     shift
     sh "$clone/scripts/bump-version.sh" "$@" >"$clone.out" 2>"$clone.err"
 }
@@ -71,7 +71,7 @@ bump() {
 # refused NAME REASON ARG...: the bump refuses ARGs in clone NAME, in one
 # line that says REASON, and leaves the clone as it was.
 refused() {
-    local name=$1 clone=$work/$1 reason=$2 before
+    local name="$1" clone="$work/$1" reason="$2" before
     shift 2
     before=$(state "$clone")
     if bump "$clone" "$@"; then

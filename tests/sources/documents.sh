@@ -35,7 +35,7 @@ each_line() {
 # identity_problems DIR: what DIR's files for users tell otherwise than its
 # identity.conf, a line each.
 identity_problems() {
-    local dir=$1 site sources maintainer mail document address
+    local dir="$1" site sources maintainer mail document address
     site=$(identity "$dir" site) sources=$(identity "$dir" sources) maintainer=$(identity "$dir" maintainer)
     mail=$(printf '%s\n' "$maintainer" | sed -n 's/.*<\(.*\)>$/\1/p')
     [ -n "$site" ] && [ -n "$sources" ] && [ -n "$mail" ] ||

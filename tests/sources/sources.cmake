@@ -3,7 +3,7 @@
 
 # The manual pages as mandoc reads them, and in the dev build the sources as
 # clang-format and clang-tidy read them, compiled as this build compiles them,
-# and as reuse reads their copyright and licence, the documents against what
+# the shell files as their shells and shellcheck read them, and as reuse reads their copyright and licence, the documents against what
 # they name, the bump command's refusals and writes, and the test command,
 # which with CI=true fails for a suite that it skips, and whose tries show
 # what a failed test printed.
@@ -32,6 +32,10 @@ if(CHECK_SOURCES)
   # idle machine, minutes on one busy CPU.
   set_tests_properties(format reuse PROPERTIES TIMEOUT 120)
   set_tests_properties(tidy PROPERTIES TIMEOUT 900)
+  # Every shell file, as its shell and shellcheck read it: seconds.
+  find_program(SHELLCHECK shellcheck)
+  add_test(NAME shell COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/shell.sh ${SHELLCHECK} ${PROJECT_SOURCE_DIR})
+  set_tests_properties(shell PROPERTIES TIMEOUT 120)
   # What the documents name, the release command's options among them, is there.
   add_test(NAME documents COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/documents.sh ${PROJECT_SOURCE_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/documents)
