@@ -4,8 +4,8 @@
 
 # Every shell file as its shell reads it: it parses with the shell that its
 # first line names (a sourced file names its shell in a directive), and
-# shellcheck, following what it sources, finds nothing but the exceptions
-# named in .shellcheckrc.
+# nothing is found in it by shellcheck, following what it sources, but the
+# exceptions named in .shellcheckrc.
 #
 # usage: shell.sh SHELLCHECK SOURCE_DIR
 set -eu
@@ -20,8 +20,8 @@ checked='' failed=''
 for file in $files; do
     first=$(head -n 1 "$file")
     case $first in
-    '#!/bin/sh' | '#!/bin/sh '*) shell=sh ;;
-    '#!/usr/bin/env bash' | '#!/bin/bash') shell=bash ;;
+    '#!/bin/sh' | '#!/bin/sh '*) shell='sh' ;;
+    '#!/usr/bin/env bash' | '#!/bin/bash') shell='bash' ;;
     '#!'*) continue ;;
     *)
         shell=$(sed -n '1,5s/^# shellcheck shell=//p' "$file")
