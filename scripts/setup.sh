@@ -25,10 +25,11 @@ packages_of() {
         deb) echo dpkg-dev debhelper build-essential mandoc lintian ;;
         # What the tests check the sources, the programs, the packages and
         # their SBOMs with (gpg and its agent make the keys that the key scan
-        # must find; shellcheck reads the shell files), and what varies the conditions of a second build
+        # must find; shellcheck reads the shell files; pgrep finds what a test
+        # started), and what varies the conditions of a second build
         # (directory order, a French locale).
         test) echo clang-format clang-tidy file python3-pefile python3-license-expression python3-debian reuse \
-            shellcheck disorderfs locales gpg gpg-agent ;;
+            shellcheck procps disorderfs locales gpg gpg-agent ;;
         # The 32-bit Windows cross compiler, Wine as on 32- and on 64-bit
         # Windows, zip for the package, wixl and msitools for the installer
         # (and faketime, which stops wixl's clock), and osslsigncode and

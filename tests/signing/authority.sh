@@ -84,20 +84,10 @@ until [ -n "$(find "$authority" -name 'url.*' ! -name url.AAAAAA)" ]; do
 done
 # Its children: the authority, and the command once it has started.
 children() {
-    for stat in /proc/[0-9]*/stat; do
-        if [ "$(cut -d' ' -f4 "$stat" 2>/dev/null)" = "$run" ]; then
-            echo "${stat%/stat}" | cut -d/ -f3
-        fi
-    done
-}
-command_started() {
-    for pid in $(children); do
-        [ "$(tr '\0' ' ' 2>/dev/null <"/proc/$pid/cmdline")" != "sleep 600 " ] || return 0
-    done
-    return 1
+    pgrep -P "$run" || true
 }
 tries=240
-until command_started; do
+until pgrep -P "$run" -fx 'sleep 600' >/dev/null; do
     [ "$tries" -gt 0 ] || { fail "The command did not start."; kill "$run"; exit 1; }
     tries=$((tries - 1))
     sleep 0.5
