@@ -103,8 +103,7 @@ if(WIN32)
   set(package_files ${package_name}.zip ${package_name}.msi)
 else()
   set(CPACK_GENERATOR External)
-  # The Debian revision is debian-package.sh's.
-  set(debian_revision 0bitfacts1)
+  file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/deb/revision debian_revision REGEX "^[^#]" LIMIT_COUNT 1)
   set(debian_version ${PROJECT_VERSION}-${debian_revision})
   set(package_files ${package_name}.tar.gz ${PROJECT_NAME}_${debian_version}_amd64.deb)
   # The .deb from these sources and packaging/deb's debian/ folder, by

@@ -24,7 +24,7 @@
 #   release_facts COMMIT
 #               sets, for the release of COMMIT: version, as its project()
 #               names it, and debian_version, with the Debian revision that
-#               its debian-package.sh gives; epoch, its time; and the names
+#               its packaging/deb/revision gives; epoch, its time; and the names
 #               of what it makes: source, deb, dbgsym_deb, dsc, changes,
 #               buildinfo, keyring_deb, source_deb and binaries, and
 #               root_buildinfo, the record of the root that made them
@@ -53,7 +53,7 @@ commit_version() {
 release_facts() {
     version=$(commit_version "$1") || return 1
     epoch=$(git log -1 --format=%ct "$1") && [ -n "$epoch" ] || return 1
-    revision=$(git show "$1:packaging/deb/debian-package.sh" | sed -n 's/^revision=//p')
+    revision=$(git show "$1:packaging/deb/revision" | sed -n '/^[^#]/{p;q}')
     [ -n "$revision" ] || return 1
     debian_version=$version-$revision
     source=bitfacts-$version

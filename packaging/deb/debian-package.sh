@@ -18,11 +18,6 @@
 # programs' tests.
 set -eu
 
-# The Debian revision of each upstream version: ours, not Debian's, as
-# Ubuntu's 0ubuntu1 says of a package that Debian does not have, and so
-# closing no bug of Debian's.
-revision=0bitfacts1
-
 # unpack SOURCE WORK: the sources in WORK/bitfacts-VERSION, and an archive
 # beside them as the upstream tarball; prints that folder.
 unpack() {
@@ -48,11 +43,12 @@ unpack() {
 # copyright of the sources; the watch file, at the address that publishes
 # releases; and the keys that uscan checks the archive with.
 debian_folder() {
-    local tree="$1" version site
+    local tree="$1" version revision site
     version=$(cmake -D FILE="$tree/CMakeLists.txt" -P "$tree/cmake/project-version.cmake")
+    revision=$(sed -n '/^[^#]/{p;q}' "$tree/packaging/deb/revision")
     rm -rf "$tree/debian"
     cp -r "$tree/packaging/deb/debian" "$tree/debian"
-    cmake -D CHANGELOG="$tree/CHANGELOG.md" -D PACKAGE=bitfacts -D VERSION="$version" -D REVISION=$revision \
+    cmake -D CHANGELOG="$tree/CHANGELOG.md" -D PACKAGE=bitfacts -D VERSION="$version" -D REVISION="$revision" \
         -D "MAINTAINER=$(sed -n 's/^Maintainer: //p' "$tree/debian/control")" -D OUTPUT="$tree/debian/changelog" \
         -P "$tree/packaging/deb/debian-changelog.cmake"
     /usr/bin/python3 "$tree/packaging/licensing.py" copyright "$tree/LICENSE" "$tree/debian/copyright"
