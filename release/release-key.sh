@@ -50,9 +50,9 @@
 #
 # It reads one of the release's facts (facts.sh): index.
 
-# gpg's agent outlives the call: it must not hold the lock on the roots' apt
-# cache (fd 9).
-gpg_quiet() {
+# gpg_run_home: gpg in this run's own home, $key_home. Its agent outlives
+# the call: it must not hold the lock on the roots' apt cache (fd 9).
+gpg_run_home() {
     gpg --homedir "$key_home" --batch --quiet --no-tty --no-auto-check-trustdb "$@" 9>&-
 }
 
@@ -63,24 +63,24 @@ close_release_key() {
     key_home=''
 }
 
-# gpg_own: gpg in the releaser's own home, through its agent; a passphrase
-# file, if named, goes to the agent for each key that asks.
-gpg_own() {
+# gpg_releaser_home: gpg in the releaser's own home, through its agent; a
+# passphrase file, if named, goes to the agent for each key that asks.
+gpg_releaser_home() {
     if [ -n "$own_passphrase" ]; then
         set -- --pinentry-mode loopback --passphrase-file "$own_passphrase" "$@"
     fi
     gpg --homedir "$own_home" --batch --quiet --no-tty --no-auto-check-trustdb "$@" 9>&-
 }
 
-# gpg_of KEYS ARGUMENT...: gpg in the home that holds KEYS, a release key's
-# or the release's own.
-gpg_of() {
+# gpg_holding KEYS ARGUMENT...: gpg in the home that holds KEYS, the
+# releaser's or this run's own.
+gpg_holding() {
     local keys="$1"
     shift
     case " $release_keys " in
-    *" ${keys%% *} "*) [ -z "$own_home" ] || { gpg_own "$@"; return; } ;;
+    *" ${keys%% *} "*) [ -z "$own_home" ] || { gpg_releaser_home "$@"; return; } ;;
     esac
-    gpg_quiet "$@"
+    gpg_run_home "$@"
 }
 
 make_key() {
@@ -88,16 +88,16 @@ make_key() {
     [ "$1" != --subkey ] || { usage=cert && shift; }
     local name="$1" algorithm="${2:-ed25519}" expiry="${3:-2y}" fingerprint
     shift $(($# < 3 ? $# : 3))
-    gpg_quiet "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" "$usage" "$expiry" 2>/dev/null || return 1
-    fingerprint=$(gpg_quiet --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }')
+    gpg_run_home "$@" --passphrase '' --quick-gen-key "$name" "$algorithm" "$usage" "$expiry" 2>/dev/null || return 1
+    fingerprint=$(gpg_run_home --with-colons --list-secret-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }')
     [ "$usage" = sign ] ||
-        gpg_quiet "$@" --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign "$expiry" 2>/dev/null ||
+        gpg_run_home "$@" --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign "$expiry" 2>/dev/null ||
         return 1
     echo "$fingerprint"
 }
 
 fingerprints() {
-    gpg_quiet --with-colons --show-keys "$1" 2>/dev/null |
+    gpg_run_home --with-colons --show-keys "$1" 2>/dev/null |
         awk -F: '$1 == "pub" || $1 == "sec" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }'
 }
 
@@ -106,7 +106,7 @@ fingerprints() {
 # key or a subkey, and any signature over a digest weaker than SHA-256, self-
 # and binding signatures included: as gpg lists each key and signature.
 too_weak() {
-    gpg_quiet --with-colons --show-keys --with-sig-list "$1" 2>/dev/null | awk -F: '
+    gpg_run_home --with-colons --show-keys --with-sig-list "$1" 2>/dev/null | awk -F: '
         BEGIN { name[1] = "MD5"; name[2] = "SHA-1"; name[3] = "RIPEMD-160"; name[11] = "SHA-224" }
         $1 ~ /^(pub|sec|sub|ssb)$/ {
             if ($4 ~ /^[123]$/ && $3 < 3072) { print "an RSA key of " $3 " bits"; exit }
@@ -118,18 +118,18 @@ too_weak() {
         }'
 }
 
-# expires FILE: when the key in FILE makes its last signature that apt
+# signing_end FILE: when the key in FILE makes its last signature that apt
 # takes, in seconds since the epoch: the earlier of its own expiry and that
 # of its longest-lived signing (sub)key; nothing if it never expires.
-expires() {
-    expiries "$1" | head -n 1 | cut -d' ' -f2
+signing_end() {
+    signing_end_of_each "$1" | head -n 1 | cut -d' ' -f2
 }
 
-# expiries FILE: each primary key of the keyring FILE and, after a blank,
-# the time from which it signs no more: its own expiry, or that of its last
-# signing subkey; nothing after the blank if it never expires.
-expiries() {
-    gpg_quiet --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
+# signing_end_of_each FILE: each primary key of the keyring FILE and, after
+# a blank, the time from which it signs no more: its own expiry, or that of
+# its last signing subkey; nothing after the blank if it never expires.
+signing_end_of_each() {
+    gpg_run_home --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
         function flush() {
             if (fpr == "") return
             if (signing == "") signing = 0
@@ -152,7 +152,7 @@ expiries() {
 last_valid_day() {
     local keyring="$1" first=''
     shift
-    first=$(expiries "$keyring" | while read -r fingerprint when; do
+    first=$(signing_end_of_each "$keyring" | while read -r fingerprint when; do
         [ -n "$when" ] || continue
         [ $# -eq 0 ] || printf ' %s \n' "$@" | grep -qF " $fingerprint " || continue
         echo "$when"
@@ -170,11 +170,11 @@ previous_last_valid_day() {
         awk '$2 == "VALIDSIG" { print $NF }')
 }
 
-# expiring FILE: what makes the key in FILE unfit to sign a release that
+# expiry_fault FILE: what makes the key in FILE unfit to sign a release that
 # clients must take for a year to come, if anything.
-expiring() {
+expiry_fault() {
     local when
-    when=$(expires "$1")
+    when=$(signing_end "$1")
     [ -n "$when" ] || return 0
     if [ "$when" -le "$(date +%s)" ]; then
         echo "expired on $(date -u -d "@$when" +%F)"
@@ -189,23 +189,23 @@ expiring() {
 preset_passphrase() {
     local grip hex
     hex=$(head -n 1 "$2" | tr -d '\n' | od -An -v -tx1 | tr -d ' \n')
-    for grip in $(gpg_quiet --with-colons --with-keygrip --list-secret-keys "$1" | awk -F: '$1 == "grp" { print $10 }'); do
+    for grip in $(gpg_run_home --with-colons --with-keygrip --list-secret-keys "$1" | awk -F: '$1 == "grp" { print $10 }'); do
         echo "PRESET_PASSPHRASE $grip -1 $hex" |
             gpg-connect-agent --homedir "$key_home" --no-ext-connect 9>&- 2>/dev/null | grep -q '^OK' || return 1
     done
 }
 
-# fit_key WHAT FILE NAME: refuses, in one line, the WHAT (NAME), whose
+# refuse_unfit_key WHAT FILE NAME: refuses, in one line, the WHAT (NAME), whose
 # public key is in FILE, if Debian 13's apt would not take it or it has
 # expired: an expired key cannot sign, and is refused before it tries.
-fit_key() {
+refuse_unfit_key() {
     local weak soon
     weak=$(too_weak "$2")
     [ -z "$weak" ] || {
         echo "The $1 $3 is too weak for Debian 13's apt ($(echo "$weak" | head -n 1)): make an Ed25519 key, or RSA of 3072 bits or more, with SHA-256 or stronger." >&2
         return 1
     }
-    soon=$(expiring "$2")
+    soon=$(expiry_fault "$2")
     case $soon in
     expired*) echo "The $1 $3 $soon: extend its expiry (gpg --quick-set-expire) and release again." >&2; return 1 ;;
     esac
@@ -218,17 +218,17 @@ fit_key() {
 take_key() {
     local what="$1" file="$2" passphrase="$3" variable="$4" secret fingerprint
     [ -r "$file" ] || { echo "The $what $file cannot be read." >&2; return 1; }
-    secret=$(gpg_quiet --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
+    secret=$(gpg_run_home --with-colons --show-keys "$file" 2>/dev/null | grep -c '^sec:') || true
     [ "$secret" = 1 ] || { echo "$file does not hold one OpenPGP secret key." >&2; return 1; }
-    fit_key "$what" "$file" "in $file" || return 1
-    gpg_quiet --import "$file" 2>/dev/null || { echo "gpg cannot import the $what in $file." >&2; return 1; }
+    refuse_unfit_key "$what" "$file" "in $file" || return 1
+    gpg_run_home --import "$file" 2>/dev/null || { echo "gpg cannot import the $what in $file." >&2; return 1; }
     fingerprint=$(fingerprints "$file")
-    gpg_quiet --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
+    gpg_run_home --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
     if [ -n "$passphrase" ]; then
         [ -r "$passphrase" ] && preset_passphrase "$fingerprint" "$passphrase" ||
             { echo "The passphrase of the $what cannot be read from $passphrase." >&2; return 1; }
     fi
-    echo | gpg_quiet --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
+    echo | gpg_run_home --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
         echo "The $what in $file cannot sign: if it has a passphrase, name a file holding it with $variable." >&2
         return 1
     }
@@ -239,13 +239,13 @@ take_key() {
 # takes a file: it must have a secret subkey, or primary key, that signs.
 take_own_key() {
     local what="$1" id="$2" fingerprint
-    fingerprint=$(gpg_own --with-colons --list-secret-keys -- "$id" 2>/dev/null |
+    fingerprint=$(gpg_releaser_home --with-colons --list-secret-keys -- "$id" 2>/dev/null |
         awk -F: '$1 == "sec" { primary = 1; next } $1 == "fpr" && primary { print $10 } { primary = 0 }')
     [ -n "$fingerprint" ] && [ "$(echo "$fingerprint" | wc -l)" = 1 ] ||
         { echo "The gpg home $own_home holds no one secret key $id for the $what." >&2; return 1; }
-    gpg_own --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
-    fit_key "$what" "$key_home/$fingerprint.gpg" "$fingerprint" || return 1
-    echo | gpg_own --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
+    gpg_releaser_home --export-options export-minimal --export "$fingerprint" >"$key_home/$fingerprint.gpg"
+    refuse_unfit_key "$what" "$key_home/$fingerprint.gpg" "$fingerprint" || return 1
+    echo | gpg_releaser_home --local-user "$fingerprint" --detach-sign >/dev/null 2>&1 || {
         echo "The $what $fingerprint in $own_home cannot sign: its signing subkey must be there or on its card, and its passphrase asked by the agent's pinentry or in the file that BITFACTS_RELEASE_KEY_PASSPHRASE_FILE names." >&2
         return 1
     }
@@ -260,18 +260,19 @@ new_key_home() {
     own_home='' own_passphrase=''
 }
 
-# fit_keys WHERE [NEXT_WHERE]: the expiry policy, with the keys open: a
-# successor must last a year, and so must the release key unless it has one.
-fit_keys() {
+# refuse_short_lived_keys WHERE [NEXT_WHERE]: the expiry policy, with the
+# keys open: a successor must last a year, and so must the release key
+# unless it has one.
+refuse_short_lived_keys() {
     local soon
     if [ -n "${next_key:-}" ]; then
-        soon=$(expiring "$key_home/$next_key.gpg")
+        soon=$(expiry_fault "$key_home/$next_key.gpg")
         [ -z "$soon" ] || {
             echo "The next release key $2 $soon: make a successor that lasts longer than the key it succeeds." >&2
             return 1
         }
     fi
-    soon=$(expiring "$key_home/$release_key.gpg")
+    soon=$(expiry_fault "$key_home/$release_key.gpg")
     [ -z "$soon" ] || [ -n "${next_key:-}" ] || {
         echo "The release key $1 $soon: extend its expiry (gpg --quick-set-expire), or name its successor with --next-key (--next-key-id)." >&2
         return 1
@@ -287,7 +288,7 @@ open_release_key() {
         echo "No release key is named (--key, --key-id, or BITFACTS_RELEASE_KEY or _KEY_ID): the release is signed with a throwaway key, made for this run."
         release_key=$(make_key --subkey "bitfacts throwaway release key") || return 1
         release_keys=$release_key
-        gpg_quiet --export-options export-minimal --export "$release_key" >"$key_home/$release_key.gpg"
+        gpg_run_home --export-options export-minimal --export "$release_key" >"$key_home/$release_key.gpg"
         return 0
     fi
     release_key=$(take_key "release key" "$file" "$passphrase" BITFACTS_RELEASE_KEY_PASSPHRASE_FILE) || return 1
@@ -298,7 +299,7 @@ open_release_key() {
         [ "$next_key" != "$release_key" ] || { echo "--next-key names the release key itself." >&2; return 1; }
         release_keys="$release_key $next_key"
     fi
-    fit_keys "in $file" "in $next"
+    refuse_short_lived_keys "in $file" "in $next"
 }
 
 open_own_release_key() {
@@ -316,7 +317,7 @@ open_own_release_key() {
         [ "$next_key" != "$release_key" ] || { echo "--next-key-id names the release key itself." >&2; return 1; }
         release_keys="$release_key $next_key"
     fi
-    fit_keys "$release_key" "${next_key:-}"
+    refuse_short_lived_keys "$release_key" "${next_key:-}"
 }
 
 trusted_keyring() {
@@ -416,15 +417,15 @@ sign() {
     done
     rm -f "$out"
     case $mode in
-    clear) gpg_of "$keys" "$@" --clearsign "$file" ;;
-    armored) gpg_of "$keys" "$@" --armor --detach-sign "$file" ;;
-    binary) gpg_of "$keys" "$@" --detach-sign "$file" ;;
+    clear) gpg_holding "$keys" "$@" --clearsign "$file" ;;
+    armored) gpg_holding "$keys" "$@" --armor --detach-sign "$file" ;;
+    binary) gpg_holding "$keys" "$@" --detach-sign "$file" ;;
     esac
 }
 
 export_keyring() {
     # shellcheck disable=SC2086 # one word a key
-    gpg_of "$1" --export-options export-minimal --export $1 >"$2.gpg"
+    gpg_holding "$1" --export-options export-minimal --export $1 >"$2.gpg"
     # shellcheck disable=SC2086
-    gpg_of "$1" --export-options export-minimal --armor --export $1 >"$2.asc"
+    gpg_holding "$1" --export-options export-minimal --armor --export $1 >"$2.asc"
 }

@@ -328,9 +328,9 @@ $downloads
     done
 }
 
-# refuse CASE MESSAGE: apt refuses to install from the altered copy CASE,
+# apt_refuses CASE MESSAGE: apt refuses to install from the altered copy CASE,
 # saying MESSAGE, and nothing is installed.
-refuse() {
+apt_refuses() {
     use_repository "$1"
     if in_root root /tmp "{ apt-get update && apt-get install -y --no-install-recommends bitfacts; } >/tmp/apt.out 2>&1"; then
         echo "apt installs bitfacts from the repository altered so: $1, on $release." >&2
@@ -442,7 +442,7 @@ try_release() {
         ;;
     esac
     printf '%s\n' "$refusals" | while IFS=: read -r case message; do
-        refuse "$case" "$message" || exit 1
+        apt_refuses "$case" "$message" || exit 1
     done
     echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
     use_repository published
@@ -653,9 +653,9 @@ prepare_life() {
     # gpg warns of the faked time on every run: its words are shown only
     # when it fails.
     {
-        gpg_quiet --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
+        gpg_run_home --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
             --output "$proof/life-expired/dists/stable/InRelease" --clearsign "$proof/life-expired/dists/stable/Release" &&
-            gpg_quiet --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
+            gpg_run_home --faked-system-time "$signed_at" --local-user "$expired" --digest-algo SHA512 \
                 --output "$proof/life-expired/dists/stable/Release.gpg" --armor --detach-sign \
                 "$proof/life-expired/dists/stable/Release"
     } 2>"$proof/faked-time.err" || {
@@ -713,7 +713,7 @@ try_key_change() {
         # shellcheck disable=SC2086 # one word a key
         keyring_holds ${step#*:}
     done
-    [ "$(expires "$root/usr/share/keyrings/bitfacts-archive-keyring.gpg")" = "$(expires "$proof/keys-b.gpg")" ] ||
+    [ "$(signing_end "$root/usr/share/keyrings/bitfacts-archive-keyring.gpg")" = "$(signing_end "$proof/keys-b.gpg")" ] ||
         { echo "The keyring on $release does not carry the extended expiry of key B." >&2; return 1; }
     # A, retired, still checks what it signed, as the README says; apt
     # trusts it no more.
@@ -777,10 +777,10 @@ prepare_rotation() {
     key_c=$(make_key "bitfacts proof key C, which no release names")
     export_keyring "$key_a" "$proof/keys-a"
     export_keyring "$key_a $key_b" "$proof/keys-ab"
-    gpg_quiet --quick-set-expire "$key_b" 3y
-    gpg_quiet --quick-set-expire "$key_b" 3y '*'
+    gpg_run_home --quick-set-expire "$key_b" 3y
+    gpg_run_home --quick-set-expire "$key_b" 3y '*'
     export_keyring "$key_b" "$proof/keys-b"
-    (umask 077 && gpg_quiet --export-secret-keys "$key_b" >"$proof/b.key")
+    (umask 077 && gpg_run_home --export-secret-keys "$key_b" >"$proof/b.key")
     sources "http://127.0.0.1:$port/rotation/" >"$proof/rotation.sources"
     # Each step's keyring package is made as a release makes it: with the
     # keys that the step before it trusted and its own no longer hold.
@@ -867,12 +867,12 @@ prepare_proof() {
     prepare_rotation
 }
 
-# refused ARGUMENTS TEXT: release.sh --check ARGUMENTS refuses, in one line
-# on standard error that says TEXT, with the timestamp options and the
+# release_refuses ARGUMENTS TEXT: release.sh --check ARGUMENTS refuses, in
+# one line on standard error that says TEXT, with the timestamp options and the
 # address that this release was given ($stamping, $addressing). The check
 # stops before anything is built or locked, so that a refusal that does not
 # come fails at once.
-refused() {
+release_refuses() {
     # shellcheck disable=SC2086 # the options and their values, one word each
     if sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
         echo "release.sh $1 does not refuse." >&2
@@ -885,8 +885,8 @@ refused() {
     }
 }
 
-# taken ARGUMENTS WHAT: release.sh --check ARGUMENTS takes WHAT.
-taken() {
+# release_takes ARGUMENTS WHAT: release.sh --check ARGUMENTS takes WHAT.
+release_takes() {
     # shellcheck disable=SC2086 # the options and their values, one word each
     sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>&1 || {
         echo "release.sh refuses $2:" >&2
@@ -922,24 +922,24 @@ try_real_address() (
         (umask 077 && cp "$BITFACTS_RELEASE_KEY_PASSPHRASE_FILE" "$proof/real.passphrase")
         export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$proof/real.passphrase"
     fi
-    (unset BITFACTS_RELEASE_KEY BITFACTS_RELEASE_KEY_ID && refused "" "No release key is named, but --url publishes")
-    refused "$real_key" "No code-signing certificate is named, but --url publishes"
+    (unset BITFACTS_RELEASE_KEY BITFACTS_RELEASE_KEY_ID && release_refuses "" "No release key is named, but --url publishes")
+    release_refuses "$real_key" "No code-signing certificate is named, but --url publishes"
     export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/one.key"
     # Refused before it is read.
     echo "a release key" >"$proof/readable.key"
     chmod 644 "$proof/readable.key"
-    refused "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
-    taken "$real_key" "its own keys and certificate at an address of its own"
+    release_refuses "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
+    release_takes "$real_key" "its own keys and certificate at an address of its own"
     # Keys and a signer other than those that users are told to check for.
     /usr/bin/python3 scripts/set-identity.py windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
-    refused "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
+    release_refuses "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
     /usr/bin/python3 scripts/set-identity.py windows_signer=one "release_keys=$(printf '%040d' 0)"
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
-    refused "$real_key" "identity.conf gives users the release keys $(printf '%040d' 0), but $release_key sign"
+    release_refuses "$real_key" "identity.conf gives users the release keys $(printf '%040d' 0), but $release_key sign"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The example address, left"
-    refused "$real_key" "still name the example address, bitfacts.example: SECURITY.md\."
+    release_refuses "$real_key" "still name the example address, bitfacts.example: SECURITY.md\."
 )
 
 # try_refusals: the release command refuses, in one line, a key too weak for
@@ -963,48 +963,48 @@ try_refusals() {
     sums=$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)
     if [ -n "$own_home" ]; then
         our_key="--key-id $release_key"
-        refused "--key-id 0123456789ABCDEF0123456789ABCDEF01234567" "holds no one secret key"
+        release_refuses "--key-id 0123456789ABCDEF0123456789ABCDEF01234567" "holds no one secret key"
     elif [ -n "$key" ]; then
         our_key="--key $key"
     else
         our_key="--key $proof/release.key"
-        gpg_quiet --export-secret-keys "$release_key" >"$proof/release.key"
+        gpg_run_home --export-secret-keys "$release_key" >"$proof/release.key"
     fi
     rsa2048=$(make_key "weak: RSA 2048" rsa2048)
     sha1=$(make_key "weak: SHA-1 self-signature" ed25519 2y --cert-digest-algo SHA1)
     soon=$(make_key "expires in six months" ed25519 6m)
-    gpg_quiet --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
-    gpg_quiet --export-secret-keys "$sha1" >"$proof/sha1.key"
-    gpg_quiet --export-secret-keys "$soon" >"$proof/soon.key"
-    refused "--key $proof/rsa2048.key" "too weak"
-    refused "--key $proof/sha1.key" "too weak"
-    refused "--key $proof/no-such.key" "cannot be read"
-    refused "--key $proof/soon.key" "expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
-    refused "--key $proof/b.key --next-key $proof/soon.key" \
-        "The next release key in $proof/soon.key expires on $(date -u -d "@$(expires "$proof/soon.key")" +%F), within a year"
-    refused "$our_key --previous $proof/foreign-key" "not a repository of ours"
+    gpg_run_home --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
+    gpg_run_home --export-secret-keys "$sha1" >"$proof/sha1.key"
+    gpg_run_home --export-secret-keys "$soon" >"$proof/soon.key"
+    release_refuses "--key $proof/rsa2048.key" "too weak"
+    release_refuses "--key $proof/sha1.key" "too weak"
+    release_refuses "--key $proof/no-such.key" "cannot be read"
+    release_refuses "--key $proof/soon.key" "expires on $(date -u -d "@$(signing_end "$proof/soon.key")" +%F), within a year"
+    release_refuses "--key $proof/b.key --next-key $proof/soon.key" \
+        "The next release key in $proof/soon.key expires on $(date -u -d "@$(signing_end "$proof/soon.key")" +%F), within a year"
+    release_refuses "$our_key --previous $proof/foreign-key" "not a repository of ours"
     # A repository of ours, as (a) of the change of key is in a rebuild too,
     # with one byte of a .deb changed since it was signed.
     cp -r "$proof/rotation-a" "$proof/changed-deb"
     altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
-    refused "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
-    refused "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
-    refused "$our_key --url https://127.0.0.1:8799/" "below a site's root"
-    refused "$our_key --url http://bitfacts.example/apt" "no https address"
-    refused "$our_key --url https://elsewhere.example/apt" "identity.conf publishes releases at"
+    release_refuses "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
+    release_refuses "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
+    release_refuses "$our_key --url https://127.0.0.1:8799/" "below a site's root"
+    release_refuses "$our_key --url http://bitfacts.example/apt" "no https address"
+    release_refuses "$our_key --url https://elsewhere.example/apt" "identity.conf publishes releases at"
     # No address at all, which only a rehearsal may leave out.
-    (addressing= && refused "$our_key" "No --url: name where the repository is published")
+    (addressing= && release_refuses "$our_key" "No --url: name where the repository is published")
     # A tag of another version, in a clone of the commit.
     git clone --quiet "$PWD" "$proof/tagged"
     git -C "$proof/tagged" tag "v$version.1"
-    (cd "$proof/tagged" && refused "$our_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
+    (cd "$proof/tagged" && release_refuses "$our_key" "tagged v$version.1, but its CMakeLists.txt names version $version")
     # A named certificate, with no word on timestamps.
     (
         unset BITFACTS_TIMESTAMP_URL BITFACTS_SIGNING_PKCS11_MODULE BITFACTS_SIGNING_PKCS11_KEY
         export BITFACTS_SIGNING_CERT=/dev/null BITFACTS_SIGNING_KEY=/dev/null
         stamping=''
-        refused "$our_key" "no timestamp server: name one with --timestamp-url"
+        release_refuses "$our_key" "no timestamp server: name one with --timestamp-url"
     )
     # Certificate files that are not there, or not of one key.
     (
@@ -1012,12 +1012,12 @@ try_refusals() {
         export BITFACTS_TIMESTAMP_URL=http://127.0.0.1:9/ BITFACTS_SIGNING_CERT="$proof/no-such-cert.pem" \
             BITFACTS_SIGNING_KEY="$proof/no-such-key.pem"
         stamping=''
-        refused "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
+        release_refuses "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
         (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
             -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null &&
             openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null)
         export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/other.key"
-        refused "$our_key" "is not that of the key in $proof/other.key"
+        release_refuses "$our_key" "is not that of the key in $proof/other.key"
     )
     # At an address that users reach, in a clone whose files give it: no
     # throwaway key or certificate, no secret that others may read, no file
@@ -1029,25 +1029,25 @@ try_refusals() {
     if [ -n "${BITFACTS_SIGNING_PKCS11_KEY:-}" ]; then
         (
             export BITFACTS_SIGNING_PKCS11_MODULE="$proof/no-such-module.so"
-            refused "$our_key" "The PKCS#11 module $proof/no-such-module.so does not load"
+            release_refuses "$our_key" "The PKCS#11 module $proof/no-such-module.so does not load"
         )
         (
             BITFACTS_SIGNING_PKCS11_KEY="$(token_of "$BITFACTS_SIGNING_PKCS11_KEY");object=no-such-key;type=private"
             export BITFACTS_SIGNING_PKCS11_KEY
-            refused "$our_key" "holds a private key that $BITFACTS_SIGNING_PKCS11_KEY names"
+            release_refuses "$our_key" "holds a private key that $BITFACTS_SIGNING_PKCS11_KEY names"
         )
     fi
     # Keys that users are not told of, in rehearsals, which any address
     # takes: B, as releasers hold their keys, a primary key that certifies
     # alone, exported with its signing subkey, and that subkey alone
     # ("sec#").
-    gpg_quiet --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
+    gpg_run_home --export-secret-subkeys "$key_b" >"$proof/b-subkey.key"
     (
         addressing=''
-        taken "$our_key --no-tests" "a rehearsal without --url"
-        taken "--key $proof/soon.key --next-key $proof/b.key --no-tests" "a key that expires within a year with a successor named"
-        taken "--key $proof/b.key --no-tests" "a key with a signing subkey"
-        taken "--key $proof/b-subkey.key --no-tests" "a signing subkey without its primary key"
+        release_takes "$our_key --no-tests" "a rehearsal without --url"
+        release_takes "--key $proof/soon.key --next-key $proof/b.key --no-tests" "a key that expires within a year with a successor named"
+        release_takes "--key $proof/b.key --no-tests" "a key with a signing subkey"
+        release_takes "--key $proof/b-subkey.key --no-tests" "a signing subkey without its primary key"
     )
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||

@@ -419,10 +419,10 @@ signing() {
     echo "P11_KIT_SERVER_ADDRESS=unix:path=/run/signing/p11-kit/socket"
 }
 
-# timestamping: prints the environment that names the timestamp servers in
-# the root, and the CA that their timestamps are checked against, mounted
+# timestamp_settings: prints the environment that names the timestamp
+# servers in the root, and the CA that their timestamps are checked against, mounted
 # there; none for a rebuild, whose published signatures carry theirs.
-timestamping() {
+timestamp_settings() {
     [ -z "$published" ] || return 0
     [ -z "$timestamp_url" ] || echo "BITFACTS_TIMESTAMP_URL='$timestamp_url'"
     if [ -n "${BITFACTS_TIMESTAMP_CA:-}" ]; then
@@ -434,8 +434,8 @@ timestamping() {
     fi
 }
 
-# timestamped: what the signatures carry, in a line for build/dist.
-timestamped() {
+# timestamp_record: what the signatures carry, in a line for build/dist.
+timestamp_record() {
     if [ -n "$published" ]; then
         # Those of the release, as it said of them.
         cat "$published/timestamps.txt" 2>/dev/null ||
@@ -521,7 +521,7 @@ build_release() {
         rm -rf clone"
     environment="LANG=C.UTF-8 CI=true"
     signing >"$root/run/signing.env" || exit 1
-    timestamping >"$root/run/timestamping.env" || exit 1
+    timestamp_settings >"$root/run/timestamping.env" || exit 1
     signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
     stamped_with=$(tr '\n' ' ' <"$root/run/timestamping.env")
     case "$signed_with" in
@@ -620,7 +620,7 @@ collect() {
     elif [ -n "$published" ] && [ -e "$published/throwaway-timestamp-ca.pem" ]; then
         cp "$published/throwaway-timestamp-ca.pem" "$dist/"
     fi
-    timestamped >"$dist/timestamps.txt"
+    timestamp_record >"$dist/timestamps.txt"
     cat "$dist/timestamps.txt"
     [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
 }
@@ -692,7 +692,7 @@ no_keys() {
         --skip throwaway-certificate --skip throwaway-timestamp-authority \
         build/*.log "$root$build_path" "$root/root" "$root/tmp" >&2 ||
         { echo "The release's logs or its root hold the code-signing key, a PIN or a passphrase, as above." >&2; exit 1; }
-    ! gpg_quiet --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
+    ! gpg_run_home --list-packets "$dist/bitfacts-archive-keyring.gpg" | grep -q '^:secret' ||
         { echo "The keyring in build/dist holds a secret key." >&2; exit 1; }
 }
 

@@ -38,7 +38,7 @@ new_key() {
 
 # signs_until KEY: when the last of KEY's signing keys expires, as gpg lists it.
 signs_until() {
-    gpg_quiet --with-colons --list-keys "$1" | awk -F: '$1 ~ /^(pub|sub)$/ && $12 ~ /s/ { print $7 }' | sort -n | tail -n 1
+    gpg_run_home --with-colons --list-keys "$1" | awk -F: '$1 ~ /^(pub|sub)$/ && $12 ~ /s/ { print $7 }' | sort -n | tail -n 1
 }
 day_before() {
     date -u -d "@$(($1 - 86400))" +%F
@@ -48,11 +48,11 @@ a=$(new_key "A, for two years" ed25519 2y)
 b=$(new_key --subkey "B, for three years" ed25519 3y)
 # C's primary key certifies for four years; its one signing subkey, for one.
 c=$(new_key --subkey "C, signing for one year" ed25519 4y)
-gpg_quiet --quick-set-expire "$c" 1y '*'
-gpg_quiet --quick-set-expire "$c" 4y
+gpg_run_home --quick-set-expire "$c" 1y '*'
+gpg_run_home --quick-set-expire "$c" 4y
 for keys in "$a $b" "$b $a" "$b $c" "$c $b"; do
     # shellcheck disable=SC2086 # one word a key
-    gpg_quiet --export $keys >"$work/keyring.gpg"
+    gpg_run_home --export $keys >"$work/keyring.gpg"
     first=$(for key in $keys; do signs_until "$key"; done | sort -n | head -n 1)
     [ "$(last_valid_day "$work/keyring.gpg")" = "$(day_before "$first")" ] ||
         fail "The keyring of $keys is said to sign until $(last_valid_day "$work/keyring.gpg"), not $(day_before "$first")."
@@ -67,11 +67,11 @@ while read -r name algorithm primary_options subkey_options weak; do
     primary_options=$(echo "$primary_options" | sed 's/^-$//' | tr , ' ')
     subkey_options=$(echo "$subkey_options" | sed 's/^-$//' | tr , ' ')
     # shellcheck disable=SC2086 # an option a word
-    gpg_quiet $primary_options --passphrase '' --quick-gen-key "$name" ed25519 cert 2y 2>/dev/null &&
-        fingerprint=$(gpg_quiet --with-colons --list-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }') &&
-        gpg_quiet $subkey_options --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign 2y 2>/dev/null ||
+    gpg_run_home $primary_options --passphrase '' --quick-gen-key "$name" ed25519 cert 2y 2>/dev/null &&
+        fingerprint=$(gpg_run_home --with-colons --list-keys "=$name" | awk -F: '$1 == "fpr" { print $10; exit }') &&
+        gpg_run_home $subkey_options --passphrase '' --quick-add-key "$fingerprint" "$algorithm" sign 2y 2>/dev/null ||
         { echo "gpg cannot make the key $name in $key_home."; exit 1; }
-    gpg_quiet --export "$fingerprint" >"$work/$name.gpg"
+    gpg_run_home --export "$fingerprint" >"$work/$name.gpg"
     said=$(too_weak "$work/$name.gpg")
     case $weak:$said in
     yes: | no:?*) fail "The key $name is said to be ${said:-strong enough}." ;;
@@ -113,7 +113,7 @@ for keys in "$k1" "$k1 $k2" "$k2" "$k2 $k3" "$k3" "$k3 $k4" "$k4" "$k4 $k5" "$k5
     [ "$(fingerprints "$work/retired.gpg" | sort)" = "$expected" ] ||
         fail "Release $step, signed by $keys, retires $(fingerprints "$work/retired.gpg" | paste -sd' '), not $(printf '%s\n' $expected | paste -sd' ')."
     # shellcheck disable=SC2086 # one word a key
-    gpg_quiet --export $keys >"$work/keyring.gpg"
+    gpg_run_home --export $keys >"$work/keyring.gpg"
     previous=$work/repository.$step
     repository "$previous" "0.$step" "$work/keyring.gpg" "$work/retired.gpg"
 done
