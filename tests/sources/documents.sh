@@ -18,7 +18,7 @@ export LC_ALL=C
 cd "$1"
 work=$2
 trap 'rm -rf "$work"' EXIT
-documents="README.md RELEASING.md CONTRIBUTING.md SECURITY.md"
+documents="README.md RELEASING.md release/REFERENCE.md CONTRIBUTING.md SECURITY.md"
 
 # identity DIR NAME: the value of NAME in DIR's identity.conf.
 identity() {
@@ -94,8 +94,9 @@ identity_problems .)
 
 # Another project's identity, in a copy of what the command writes.
 rm -rf "$work"
-mkdir -p "$work/packaging/deb/debian" "$work/scripts"
+mkdir -p "$work/packaging/deb/debian" "$work/scripts" "$work/release"
 cp identity.conf README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md RELEASING.md "$work/"
+cp release/REFERENCE.md "$work/release/"
 cp packaging/deb/debian/control "$work/packaging/deb/debian/"
 cp scripts/set-identity.py "$work/scripts/"
 /usr/bin/python3 "$work/scripts/set-identity.py" site=https://releases.another.org/bits \
