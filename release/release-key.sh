@@ -338,8 +338,7 @@ previous_keyring() {
 # keyring package of the repository in DIR installs; fails if it has none.
 previous_keyring_file() {
     local file
-    file=$(awk '/^Package:/ { package = $2 } /^Version:/ { version = $2 }
-        /^Filename:/ && package == "bitfacts-archive-keyring" { print version, $2 }' "$1/$index" 2>/dev/null |
+    file=$(/usr/bin/python3 release/records.py fields "$1/$index" Version,Filename Package=bitfacts-archive-keyring 2>/dev/null |
         sort -V | tail -n 1 | cut -d' ' -f2)
     [ -n "$file" ] && dpkg-deb --fsys-tarfile "$1/$file" 2>/dev/null |
         tar -xO "./usr/share/keyrings/$2" 2>/dev/null
@@ -386,18 +385,17 @@ check_previous() {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
         return 1
     }
-    sum=$(printf '%s\n' "$release" | awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 }
-        sums && $3 == "main/binary-amd64/Packages" { print $1 }')
+    sum=$(printf '%s\n' "$release" | /usr/bin/python3 release/records.py sums - 2>/dev/null | awk '$3 == "main/binary-amd64/Packages" { print $1 }')
     [ -n "$sum" ] && echo "$sum  $dir/$index" | sha256sum --quiet -c >/dev/null 2>&1 || {
         echo "$dir is not a repository of ours as it was signed: its Packages is not the one that its InRelease lists." >&2
         return 1
     }
-    debs=$(awk '/^Filename:/ { print $2 }' "$dir/$index")
+    debs=$(/usr/bin/python3 release/records.py fields "$dir/$index" Filename)
     printf '%s\n' "$debs" | grep -qvxE 'pool/main/b/bitfacts/(bitfacts(-dbgsym)?_[A-Za-z0-9.+~-]+_amd64|bitfacts-(archive-keyring|apt-source)_[A-Za-z0-9.+~-]+_all)\.deb' && {
         echo "$dir is not a repository of ours: its Packages lists other files than bitfacts .debs in its pool." >&2
         return 1
     }
-    awk '/^Filename:/ { file = $2 } /^SHA256:/ { print $2 "  " file }' "$dir/$index" |
+    /usr/bin/python3 release/records.py fields "$dir/$index" SHA256,Filename | sed 's/ /  /' |
         (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
         echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
         return 1

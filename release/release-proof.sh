@@ -236,25 +236,22 @@ check_published() {
         { echo "These are not folders of mode 755 or files of mode 644, which every user reads, as published." >&2; return 1; }
     # Debian's records: the .buildinfo sums the .debs that dpkg-buildpackage
     # built, and the .changes those, the source package and the .buildinfo.
-    listed=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p' "$dist/$buildinfo")
+    listed=$(/usr/bin/python3 release/records.py sums "$dist/$buildinfo")
     [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$(printf '%s\n' "$dbgsym_deb" "$deb" | LC_ALL=C sort)" ] ||
         { echo "The .buildinfo does not sum $deb and $dbgsym_deb, and nothing else." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
-    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$changes" 2>/dev/null |
-        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p')
+    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$changes" 2>/dev/null | /usr/bin/python3 release/records.py sums -)
     [ "$(printf '%s\n' "$listed" | awk '{ print $3 }' | LC_ALL=C sort)" = "$(printf '%s\n' "$dbgsym_deb" "$deb" "$buildinfo" "$dsc" \
         "bitfacts_$debian_version.debian.tar.xz" "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" | LC_ALL=C sort)" ] ||
         { echo "The .changes is not signed by the release keys, or does not sum the .debs, the .buildinfo and the source package." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
     # The root's record, signed, sums every package, and names the version
     # of each tool that made them, the Windows ones among them.
-    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$root_buildinfo" 2>/dev/null |
-        sed -n '/^Checksums-Sha256:/,/^[^ ]/s/^ //p')
+    listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$root_buildinfo" 2>/dev/null | /usr/bin/python3 release/records.py sums -)
     [ "$(printf '%s\n' "$listed" | awk '{ print $3 }')" = "$(cd "$dist" && published_files | grep -E "$packages")" ] ||
         { echo "$root_buildinfo is not signed by the release keys, or does not sum every package." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
-    tools=$(sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ :]*\)\(:[a-z0-9]*\)\{0,1\} (= [^)]*),\{0,1\}$/\1/p' \
-        "$dist/$root_buildinfo")
+    tools=$(/usr/bin/python3 release/records.py depends "$dist/$root_buildinfo" | sed 's/[: ].*//')
     for tool in g++-mingw-w64-i686-posix wixl osslsigncode dpkg-dev git; do
         printf '%s\n' "$tools" | grep -qxF "$tool" ||
             { echo "$root_buildinfo does not name the version of $tool that the release was made with." >&2; return 1; }
@@ -269,18 +266,15 @@ check_published() {
         { echo "The .dsc, the .buildinfo or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
     # The source index lists this version's source package, every file of
     # it in the pool as it is there.
-    listed=$(awk -v RS='' -v version="$debian_version" '
-        $0 ~ /(^|\n)Package: bitfacts\n/ && index($0, "\nVersion: " version "\n") &&
-            index($0, "\nDirectory: pool/main/b/bitfacts\n") {
-            sub(/.*\nChecksums-Sha256:\n/, ""); sub(/\n[^ ].*/, ""); gsub(/(^|\n) /, "\n"); print substr($0, 2)
-        }' "$dist/apt/dists/stable/main/source/Sources")
+    listed=$(/usr/bin/python3 release/records.py sums "$dist/apt/dists/stable/main/source/Sources" Package=bitfacts \
+        "Version=$debian_version" Directory=pool/main/b/bitfacts 2>/dev/null)
     printf '%s\n' "$listed" | grep -q " $dsc\$" ||
         { echo "Sources does not list the source package of bitfacts $debian_version, with $dsc, in pool/main/b/bitfacts." >&2; return 1; }
     sums_hold "$listed" "$dist/apt/pool/main/b/bitfacts" || return 1
     release=$dist/apt/dists/stable/Release
     ! grep -E '^(MD5Sum|SHA1|SHA512):' "$release" "$dist/apt/$index" >&2 ||
         { echo "The repository's indexes list other sums than SHA-256, as above." >&2; return 1; }
-    listed=$(awk '/^SHA256:/ { sums = 1; next } /^[^ ]/ { sums = 0 } sums { print $1, $2, $3 }' "$release")
+    listed=$(/usr/bin/python3 release/records.py sums "$release" 2>/dev/null)
     [ -n "$listed" ] || { echo "Release lists no SHA-256 sums." >&2; return 1; }
     sums_hold "$listed" "$dist/apt/dists/stable" || return 1
     printf '%s\n' "$listed" | while read -r sum size name; do
@@ -819,8 +813,7 @@ prepare_proof() {
     serve_site
     earlier=''
     if [ -n "$previous" ]; then
-        earlier=$(awk '/^Package:/ { package = $2 } /^Version:/ && package == "bitfacts" { print $2 }' \
-            "$previous/$index" | while read -r other; do
+        earlier=$(/usr/bin/python3 release/records.py fields "$previous/$index" Version Package=bitfacts | while read -r other; do
             ! dpkg --compare-versions "$other" lt "$debian_version" || echo "$other"
         done | sort -V | tail -n 1)
     fi

@@ -750,8 +750,7 @@ if [ -n "$check_only" ]; then
 fi
 if [ $# -gt 0 ]; then
     # Every package of the release's root, at its version.
-    include=$(printf '%s\n' "$earlier_buildinfo" |
-        sed -n '/^Installed-Build-Depends:/,/^[^ ]/s/^ \([^ ]*\) (= \(.*\)),\{0,1\}$/\1=\2/p' | paste -sd,)
+    include=$(printf '%s\n' "$earlier_buildinfo" | /usr/bin/python3 release/records.py depends - | tr ' ' = | paste -sd,)
     [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
 elif [ -n "$no_tests" ]; then
     # What builds and packages, without what only the tests need.

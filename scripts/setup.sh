@@ -46,14 +46,15 @@ packages_of() {
         # What signs a release with its OpenPGP key and checks what it
         # signed; and what indexes its apt repository, in the build root.
         # file tells the key scan a binary OpenPGP secret key; msitools and
-        # python3-yaml read the installer and the manifests that name it;
+        # python3-yaml read the installer and the manifests that name it,
+        # and python3-debian Debian's records;
         # p11-kit serves a code-signing token to the release's root, and
         # p11tool checks it; rsync publishes it as the guide says, for the
         # proof.
-        release) echo gpg gpg-agent gpgv file msitools python3-yaml p11-kit gnutls-bin rsync ;;
-        # What the release's check reads the keys, the certificate and a
-        # token with.
-        check) echo git gpg gpg-agent openssl gnutls-bin ;;
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml python3-debian p11-kit gnutls-bin rsync ;;
+        # What the release's check reads the keys, the certificate, a token
+        # and the previous repository's records with.
+        check) echo git gpg gpg-agent openssl gnutls-bin python3-debian ;;
         repository) echo apt-utils xz-utils ;;
         # A throwaway PKCS#11 token, as CI makes one for its release.
         throwaway-token) echo softhsm2 gnutls-bin ;;
