@@ -834,6 +834,10 @@ proving=
 for part in $parts; do
     (
         cleanup() { :; }
+        # A part that fails leaves the name of the check that it was at
+        # (the proof's steps set $check), or none if it failed setting up.
+        check=''
+        trap 'status=$?; [ "$status" -eq 0 ] || echo "$check" >"$proof/$part.failed"' EXIT
         began=$(date +%s)
         case $part in
         refusals) try_refusals ;;
@@ -843,13 +847,17 @@ for part in $parts; do
     ) >"$proof/$part.log" 2>&1 &
     proving="$proving $!:$part"
 done
-failed=
+failed=''
 for job in $proving; do
-    wait "${job%%:*}" || failed="$failed ${job#*:}"
-    cat "$proof/${job#*:}.log"
+    part=${job#*:}
+    if ! wait "${job%%:*}"; then
+        check=$(cat "$proof/$part.failed" 2>/dev/null) || true
+        failed="$failed, $part ${check:+at its check \"$check\"}${check:-before its first check}"
+    fi
+    cat "$proof/$part.log"
 done
-proving=
-[ -z "$failed" ] || { echo "The proof failed:$failed." >&2; exit 1; }
+proving=''
+[ -z "$failed" ] || { echo "The proof failed: ${failed#, }." >&2; exit 1; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 # What build/dist held is moved aside, not removed.
 if [ -e build/dist ]; then
