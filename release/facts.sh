@@ -12,6 +12,7 @@
 #   build_path  where the release's sources are unpacked and built, in the
 #               build root
 #   index       the repository's Packages, below its root
+#   winget_id   the release's PackageIdentifier in winget
 #   url         --url: the repository's address, the other files' parent
 #   key         --key: the release key's file (empty: a throwaway key)
 #   previous    --previous: the previous release's repository, or empty
@@ -38,6 +39,7 @@
 dist=build/dist
 build_path=/build/bitfacts
 index=dists/stable/main/binary-amd64/Packages
+winget_id=bitfacts.bitfacts
 packages='^[^/]*\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
 
 # commit_version COMMIT: the version that COMMIT's project() names, as CMake

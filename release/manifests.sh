@@ -1,17 +1,17 @@
+#!/bin/sh
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
-# shellcheck shell=sh
 
-# Sourced by release.sh: the manifests that let winget and Scoop install the
-# release, written from its own facts into DIST.
+# The manifests that let winget and Scoop install the release in DIST, which
+# is published at BASE, for VERSION, made at EPOCH; HOMEPAGE is the
+# project's page. winget/: the installer's manifest in winget's multi-file
+# form (schema 1.10.0: version, defaultLocale, installer);
+# scoop/bitfacts.json: the .zip's.
 #
-#   manifests DIST URL VERSION EPOCH HOMEPAGE
-#     winget/: the installer's manifest in winget's multi-file form (schema
-#     1.10.0: version, defaultLocale, installer); scoop/bitfacts.json: the
-#     .zip's. The files of DIST are published at URL's parent, beside the
-#     repository at URL; HOMEPAGE is the project's page.
-
-winget_id=bitfacts.bitfacts
+# usage: manifests.sh DIST BASE VERSION EPOCH HOMEPAGE
+set -eu
+[ $# -eq 5 ] || { echo "usage: manifests.sh DIST BASE VERSION EPOCH HOMEPAGE" >&2; exit 2; }
+. "$(dirname "$0")/facts.sh"
 publisher="The bitfacts authors"
 summary="Tells that 7 is odd, by its lowest bit."
 
@@ -91,9 +91,5 @@ scoop_manifest() {
 EOF
 }
 
-manifests() {
-    base=${2%/}
-    base=${base%/*}
-    winget_manifests "$1" "$1"/bitfacts-*-Windows-x86.msi "$base" "$3" "$4" "$5"
-    scoop_manifest "$1" "$1"/bitfacts-*-Windows-x86.zip "$base" "$3" "$5"
-}
+winget_manifests "$1" "$1"/bitfacts-*-Windows-x86.msi "$2" "$3" "$4" "$5"
+scoop_manifest "$1" "$1"/bitfacts-*-Windows-x86.zip "$2" "$3" "$5"

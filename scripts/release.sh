@@ -178,6 +178,9 @@ if [ $# -gt 0 ]; then
         tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
     [ -z "$published_url" ] || url=$published_url
 fi
+# Where the project publishes its releases, and its page.
+site=$(sed -n 's/^site=//p' "$(dirname "$0")/../identity.conf")
+homepage=$(sed -n 's/^homepage=//p' "$(dirname "$0")/../identity.conf")
 # A release names where users will find it; only a rehearsal may leave it
 # at the reserved example names (RFC 2606), which reach nobody.
 rehearsal=
@@ -187,7 +190,7 @@ if [ -z "$url" ]; then
         exit 2
     }
     # The project's own, as a rehearsal proves the README's commands.
-    url=$(sed -n 's/^site=//p' "$(dirname "$0")/../identity.conf")/apt
+    url=$site/apt
     rehearsal=yes
 fi
 # Only an address at a reserved example name (RFC 2606, RFC 6761) reaches
@@ -209,7 +212,6 @@ addressing="--url $url"
 cd "$(dirname "$0")/.."
 # Users download from the address that the project gives: the release's.
 parent=$(dirname "${url%/}")
-site=$(sed -n 's/^site=//p' identity.conf) homepage=$(sed -n 's/^homepage=//p' identity.conf)
 if [ "$site" != "$parent" ]; then
     echo "identity.conf publishes releases at ${site:-no site}, but --url publishes this one at $parent: give that address with scripts/set-identity.py site=$parent, and commit." >&2
     exit 2
@@ -221,7 +223,6 @@ fi
 . release/facts.sh
 . release/release-key.sh
 . release/release-proof.sh
-. release/manifests.sh
 log=build/release.log
 out=build/release-root
 # The proof's repositories and keys, made once the release is, and the
@@ -797,10 +798,10 @@ if [ -n "$published" ] && [ -e "$published/repository-valid-until.txt" ]; then
 else
     echo "${valid_until:-never}" >"$dist/repository-valid-until.txt"
 fi
-manifests "$dist" "$url" "$version" "$epoch" "$homepage"
+sh release/manifests.sh "$dist" "$parent" "$version" "$epoch" "$homepage"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
-    /usr/bin/python3 release/check-manifests.py "$dist" "$(dirname "$url")" "$version" "$homepage"
+    /usr/bin/python3 release/check-manifests.py "$dist" "$parent" "$version" "$homepage"
 sh release/index-page.sh "$dist" "$version"
 sign_sums
 no_keys
