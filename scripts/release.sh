@@ -393,6 +393,18 @@ stop_serving_token() {
 # read-only so that the key is never copied, or served from its token, or
 # the published signature to attach; and prints the environment that names
 # it. That stays out of the .buildinfo: it changes no bit but the signature's.
+#
+# A setting's way to the signature, the PIN file's for one:
+#   BITFACTS_SIGNING_PIN_FILE, in the releaser's environment
+#   -> mounted read-only at /run/signing/PIN_FILE in the root, here
+#   -> BITFACTS_SIGNING_PIN_FILE=/run/signing/PIN_FILE, a line of
+#      run/signing.env, which build_release reads into $signed_with
+#   -> assignments before the README's commands in the root, as
+#      build_release runs them (try_run_command, try_test_command)
+#   -> CODE_SIGNING_PIN_FILE in the windows build's CMake cache, and the
+#      signing settings file that code-signing.cmake writes from it
+#   -> sign-program.cmake, which pipes its first line to osslsigncode.
+# The timestamp servers take the same way from timestamp_settings.
 signing() {
     mkdir -p "$root/run/signing"
     names="CERT KEY PKCS12 PASSWORD_FILE PIN_FILE CA"
@@ -421,8 +433,9 @@ signing() {
 }
 
 # timestamp_settings: prints the environment that names the timestamp
-# servers in the root, and the CA that their timestamps are checked against, mounted
-# there; none for a rebuild, whose published signatures carry theirs.
+# servers in the root, and the CA that their timestamps are checked
+# against, mounted there; none for a rebuild, whose published signatures
+# carry theirs.
 timestamp_settings() {
     [ -z "$published" ] || return 0
     [ -z "$timestamp_url" ] || echo "BITFACTS_TIMESTAMP_URL='$timestamp_url'"
