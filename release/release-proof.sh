@@ -986,23 +986,28 @@ try_refusals() {
     gpg_run_home --export-secret-keys "$rsa2048" >"$proof/rsa2048.key"
     gpg_run_home --export-secret-keys "$sha1" >"$proof/sha1.key"
     gpg_run_home --export-secret-keys "$soon" >"$proof/soon.key"
-    release_refuses "--key $proof/rsa2048.key" "too weak"
-    release_refuses "--key $proof/sha1.key" "too weak"
-    release_refuses "--key $proof/no-such.key" "cannot be read"
-    release_refuses "--key $proof/soon.key" "expires on $(date -u -d "@$(signing_end "$proof/soon.key")" +%F), within a year"
-    release_refuses "--key $proof/b.key --next-key $proof/soon.key" \
-        "The next release key in $proof/soon.key expires on $(date -u -d "@$(signing_end "$proof/soon.key")" +%F), within a year"
-    release_refuses "$our_key --previous $proof/foreign-key" "not a repository of ours"
     # A repository of ours, as (a) of the change of key is in a rebuild too,
     # with one byte of a .deb changed since it was signed.
     cp -r "$proof/rotation-a" "$proof/changed-deb"
     altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
-    release_refuses "$our_key --previous $proof/changed-deb" "a .deb in its pool is not the one that its Packages lists"
-    release_refuses "--key $proof/b.key --previous $proof/rotation-a" "release once with --key set to a key it holds and --next-key"
-    release_refuses "$our_key --url https://127.0.0.1:8799/" "below a site's root"
-    release_refuses "$our_key --url http://bitfacts.example/apt" "no https address"
-    release_refuses "$our_key --url https://elsewhere.example/apt" "identity.conf publishes releases at"
+    soon_day=$(date -u -d "@$(signing_end "$proof/soon.key")" +%F)
+    # The arguments, and what the one line of the refusal says.
+    while IFS='|' read -r arguments text; do
+        release_refuses "$arguments" "$text" </dev/null
+    done <<EOF
+--key $proof/rsa2048.key|too weak
+--key $proof/sha1.key|too weak
+--key $proof/no-such.key|cannot be read
+--key $proof/soon.key|expires on $soon_day, within a year
+--key $proof/b.key --next-key $proof/soon.key|The next release key in $proof/soon.key expires on $soon_day, within a year
+$our_key --previous $proof/foreign-key|not a repository of ours
+$our_key --previous $proof/changed-deb|a .deb in its pool is not the one that its Packages lists
+--key $proof/b.key --previous $proof/rotation-a|release once with --key set to a key it holds and --next-key
+$our_key --url https://127.0.0.1:8799/|below a site's root
+$our_key --url http://bitfacts.example/apt|no https address
+$our_key --url https://elsewhere.example/apt|identity.conf publishes releases at
+EOF
     # No address at all, which only a rehearsal may leave out.
     (addressing= && release_refuses "$our_key" "No --url: name where the repository is published")
     # A tag of another version, in a clone of the commit.
