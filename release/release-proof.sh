@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
-# shellcheck disable=SC2154,SC2034 # reads the release's facts, root and keys; sets $check
+# shellcheck disable=SC2154 # reads the release's facts, root and keys
 
 # Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
 # release in build/dist where users take it, on fresh Debian roots, with the
@@ -322,6 +322,12 @@ $downloads
     done
 }
 
+# at_check NAME: the check of the proof that starts here, NAME, which the
+# runner names if its part fails before the next (in $check_file).
+at_check() {
+    echo "$1" >"${check_file:-/dev/null}"
+}
+
 # apt_refuses CASE MESSAGE: apt refuses to install from the altered copy CASE,
 # saying MESSAGE, and nothing is installed.
 apt_refuses() {
@@ -414,12 +420,12 @@ try_release() {
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
     cp "$proof/impar.exe.unsigned" "$proof/code-signing-ca.pem" "$root/tmp/"
     tar -xzf "$dist/$binaries" -C "$root/tmp/tgz" --strip-components=1
-    check='downloads'
+    at_check 'downloads'
     check_sums
     echo "On $release, the README's commands download the release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered, and gpg shows the release keys."
-    check='signature of impar.exe'
+    at_check 'signature of impar.exe'
     attach_signature
-    check='first install'
+    at_check 'first install'
     needs_keyring
     run_readme "$first_install" /tmp/dist "$version"
     # The keys that the release was signed with, as their files name them; a
@@ -438,12 +444,12 @@ try_release() {
             { echo "bitfacts-apt-source names an https source, but does not depend on ca-certificates." >&2; return 1; }
         ;;
     esac
-    check='altered repositories'
+    at_check 'altered repositories'
     printf '%s\n' "$refusals" | while IFS=: read -r case message; do
         apt_refuses "$case" "$message" || exit 1
     done
     echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
-    check='install from the repository'
+    at_check 'install from the repository'
     use_repository published
     update
     run_readme 'apt-get update && apt-get install bitfacts' /tmp "$version"
@@ -451,25 +457,25 @@ try_release() {
     run_programs /tmp/tgz/bin/ones_tally /tmp/tgz/bin/impar
     # A rehearsal runs no test of the sources, these among them.
     if [ -z "$no_tests" ] && [ "$release" = bookworm ]; then
-        check='build dependencies'
+        at_check 'build dependencies'
         try_build_depends
-        check='debug symbols'
+        at_check 'debug symbols'
         try_debug_symbols
     elif [ -z "$no_tests" ]; then
-        check='source package'
+        at_check 'source package'
         try_source
-        check=autopkgtest
+        at_check autopkgtest
         try_autopkgtest
     fi
-    check=lintian
+    at_check lintian
     # The tags go to standard output; standard error has lintian's word on
     # running as root.
     tags=$(in_root root /tmp/dist "lintian -I --no-override $deb $keyring_deb $source_deb 2>/dev/null")
     [ -z "$tags" ] || { echo "lintian on $release says of the packages:" >&2; echo "$tags" >&2; return 1; }
     echo "On $release, the keyring and source packages add the repository without a word, apt installs bitfacts from it, both programs work, installed and from the .tar.gz, and lintian finds nothing to say of the three packages."
-    check='life of the repository'
+    at_check 'life of the repository'
     try_repository_life
-    check=upgrade
+    at_check upgrade
     apt_get purge -y bitfacts
     use_repository upgrade
     update
@@ -480,14 +486,14 @@ try_release() {
     # shellcheck disable=SC2086 # one word a program
     run_programs $installed_programs
     echo "On $release, apt upgrades bitfacts $earlier to $debian_version."
-    check=removal
+    at_check removal
     run_readme 'apt-get purge bitfacts bitfacts-apt-source bitfacts-archive-keyring' /tmp "$version" y
     for package in bitfacts bitfacts-apt-source bitfacts-archive-keyring; do
         ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' $package 2>/dev/null | grep -q '^[ih]'" ||
             { echo "The README's removal leaves $package on $release." >&2; return 1; }
     done
     # A user of the .deb alone, whose apt has never heard of the repository.
-    check='the .deb alone'
+    at_check 'the .deb alone'
     update
     run_readme "apt-get install \\./$deb" /tmp/dist "$version"
     installed "$debian_version"
@@ -500,7 +506,7 @@ try_release() {
     # through the change of key that the rehearsal makes, if it makes one,
     # and not through the proof's own, which the release it rehearses took
     # them through with the same steps.
-    check='hand-copied client and change of key'
+    at_check 'hand-copied client and change of key'
     [ -n "$no_tests" ] || (
         flock 8
         try_hand_copied
@@ -881,7 +887,7 @@ prepare_proof() {
 # stops before anything is built or locked, so that a refusal that does not
 # come fails at once.
 release_refuses() {
-    check="release.sh $1"
+    at_check "release.sh $1"
     # shellcheck disable=SC2086 # the options and their values, one word each
     if sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
         echo "release.sh $1 does not refuse." >&2
@@ -896,7 +902,7 @@ release_refuses() {
 
 # release_takes ARGUMENTS WHAT: release.sh --check ARGUMENTS takes WHAT.
 release_takes() {
-    check="release.sh $1"
+    at_check "release.sh $1"
     # shellcheck disable=SC2086 # the options and their values, one word each
     sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>&1 || {
         echo "release.sh refuses $2:" >&2

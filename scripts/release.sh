@@ -848,10 +848,9 @@ proving=
 for part in $parts; do
     (
         cleanup() { :; }
-        # A part that fails leaves the name of the check that it was at
-        # (the proof's steps set $check), or none if it failed setting up.
-        check=''
-        trap 'status=$?; [ "$status" -eq 0 ] || echo "$check" >"$proof/$part.failed"' EXIT
+        # The check that it is at, which a failure names (at_check).
+        check_file=$proof/$part.check
+        rm -f "$check_file"
         began=$(date +%s)
         case $part in
         refusals) try_refusals ;;
@@ -865,7 +864,7 @@ failed=''
 for job in $proving; do
     part=${job#*:}
     if ! wait "${job%%:*}"; then
-        check=$(cat "$proof/$part.failed" 2>/dev/null) || true
+        check=$(cat "$proof/$part.check" 2>/dev/null) || true
         failed="$failed, $part ${check:+at its check \"$check\"}${check:-before its first check}"
     fi
     cat "$proof/$part.log"
