@@ -29,8 +29,10 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-# The release's manifests, and its reading of the installer's properties.
-. "$src/release/manifests.sh"
+# property MSI NAME: the value of NAME in the installer's Property table.
+property() {
+    msiinfo export "$1" Property | sed -n "s/^$2\t//p" | tr -d '\r'
+}
 status=0
 fail() {
     echo "$*"
@@ -98,9 +100,9 @@ case $names in
     for package in $names; do
         cp "$copy/build/$package" "$work/dist/"
     done
-    # Its functions set variables of this script's names.
-    (manifests "$work/dist" https://bitfacts.example/apt "$next" "$(git -C "$copy" log -1 --format=%ct)" \
-        https://bitfacts.example)
+    sh "$src/release/manifests.sh" "$work/dist" https://bitfacts.example "$next" \
+        "$(git -C "$copy" log -1 --format=%ct)" https://bitfacts.example ||
+        fail "The release's manifests could not be written for $next."
     /usr/bin/python3 "$src/release/check-manifests.py" "$work/dist" https://bitfacts.example "$next" \
         https://bitfacts.example ||
         fail "The manifests of $next are not its packages'."
