@@ -698,11 +698,11 @@ no_keys() {
     for secret in "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_PASSWORD_FILE:-}" "$passphrase" "$next_passphrase"; do
         [ -z "$secret" ] || set -- "$@" --secret "$secret"
     done
-    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" "$dist" >&2 ||
+    sh release/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" "$dist" >&2 ||
         { echo "build/dist holds a private key or a secret, as above." >&2; exit 1; }
     # Elsewhere, what might leak; the throwaway certificate and authority
     # keep their keys in the build tree, to die with it.
-    sh tests/signing/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" --secrets-only \
+    sh release/key-scan.sh openssl ${certificate_key:+--key "$certificate_key"} "$@" --secrets-only \
         --skip throwaway-certificate --skip throwaway-timestamp-authority \
         build/*.log "$root$build_path" "$root/root" "$root/tmp" >&2 ||
         { echo "The release's logs or its root hold the code-signing key, a PIN or a passphrase, as above." >&2; exit 1; }

@@ -16,7 +16,8 @@ set -eu
 export LC_ALL=C
 
 record=$1 openssl=$2 gpg=$3
-here=$(dirname "$0")
+# The scan that the release runs.
+scan=$(dirname "$0")/../../release/key-scan.sh
 # In the temporary folder: gpg's agent puts its socket in its home, whose
 # path must be short. RECORD, a file *.outside in the build tree, names it,
 # for the suite's check that it was removed.
@@ -86,9 +87,9 @@ for form in pem-pkcs8 pem-rsa der pkcs12 pkcs12-password openpgp-armoured openpg
     cp "$dir/$form" "$dir/scan/"
     case $form in
     public-* | certificate | openpgp-public*)
-        sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || { echo "A $form is taken for a private key."; status=1; } ;;
+        sh "$scan" "$openssl" "$dir/scan" >/dev/null || { echo "A $form is taken for a private key."; status=1; } ;;
     *)
-        ! sh "$here/key-scan.sh" "$openssl" "$dir/scan" >/dev/null || {
+        ! sh "$scan" "$openssl" "$dir/scan" >/dev/null || {
             echo "No private key is found in a $form, which file(1) reads as: $(file -b "$dir/$form")"
             status=1
         } ;;
@@ -99,10 +100,10 @@ done
 head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$dir/pin"
 mkdir "$dir/scan"
 printf 'signing with %s, as asked\n' "$(cat "$dir/pin")" >"$dir/scan/log"
-! sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
+! sh "$scan" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
     { echo "A PIN in a log is not found."; status=1; }
 echo 'signing, as asked' >"$dir/scan/log"
-sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
+sh "$scan" "$openssl" --secret "$dir/pin" "$dir/scan" >/dev/null ||
     { echo "A log without the PIN is taken for one that holds it."; status=1; }
 rm -r "$dir/scan"
 
@@ -113,7 +114,7 @@ rm -r "$dir/scan"
 mkdir "$dir/with blank"
 printf 'p[4].*ss\n' >"$dir/with blank/passphrase"
 scan_as_released() {
-    sh "$here/key-scan.sh" "$openssl" --secret "$dir/pin" --secret "$dir/with blank/passphrase" --secrets-only \
+    sh "$scan" "$openssl" --secret "$dir/pin" --secret "$dir/with blank/passphrase" --secrets-only \
         --skip throwaway-certificate --skip throwaway-timestamp-authority "$dir/scan" "$dir/other" >/dev/null 2>&1
 }
 while read -r planted text wanted; do
@@ -137,6 +138,6 @@ scan/throwaway-timestamp-authority/log passphrase 0
 - - 2
 CASES
 # With nothing to look for, as a rebuild's, which holds no secret.
-sh "$here/key-scan.sh" "$openssl" --secrets-only "$dir/scan" >/dev/null 2>&1 ||
+sh "$scan" "$openssl" --secrets-only "$dir/scan" >/dev/null 2>&1 ||
     { echo "A scan for no secret fails."; status=1; }
 exit "$status"

@@ -17,7 +17,7 @@ if(throwaway)
 endif()
 foreach(kind ${package_kinds})
   add_test(NAME packages.${kind}.private_keys
-           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/key-scan.sh ${OPENSSL} ${key}
+           COMMAND sh ${PROJECT_SOURCE_DIR}/release/key-scan.sh ${OPENSSL} ${key}
                    ${package_dir}/${package_${kind}}.d)
   set_tests_properties(packages.${kind}.private_keys PROPERTIES FIXTURES_REQUIRED ${kind})
   list(APPEND signing_tests packages.${kind}.private_keys)
