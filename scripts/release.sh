@@ -865,7 +865,11 @@ for job in $proving; do
     part=${job#*:}
     if ! wait "${job%%:*}"; then
         check=$(cat "$proof/$part.check" 2>/dev/null) || true
-        failed="$failed, $part ${check:+at its check \"$check\"}${check:-before its first check}"
+        if [ -n "$check" ]; then
+            failed="$failed, $part at its check \"$check\""
+        else
+            failed="$failed, $part before its first check"
+        fi
     fi
     cat "$proof/$part.log"
 done
