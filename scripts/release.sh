@@ -3,78 +3,25 @@
 # SPDX-License-Identifier: MIT
 
 # Makes a release of the last commit and proves it where users install it.
+# RELEASING.md is the releaser's guide to it, its options and settings, and
+# release/REFERENCE.md says what a release makes and how it is proven.
 #
 #   scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]
 #                      [--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp]
 #                      [--no-tests] [BUILDINFO]
 #
-# In a fresh minimal Debian 12 root, it makes the source archive of the
-# commit with git archive, and from it, with no git checkout, as a new user
-# would, runs the README's two commands: the run command, and the test
-# command, which installs what the build and the tests need and runs every
-# workflow (build, the whole test suite, the packages); see
-# readme-commands.sh. With --no-tests, it installs the packages that
-# scripts/setup.sh lists for the build and the packages, and builds and
-# packages the release and windows builds without running a test, and the
-# proof neither builds the source package nor runs its tests, nor takes its
-# clients through its own change of key: for proving the release steps on a
-# commit whose suites and proof have run on Debian 12 already, never for a
-# release that users are to take. It collects in a folder of its own, which
-# takes the place of build/dist/ once all has passed (what was there is
-# moved aside): the source archive, with its signature; the Debian source
-# package, with the .deb and bitfacts-dbgsym that dpkg-buildpackage builds
-# of it, its .buildinfo, which records how they were built, for anyone to
-# rebuild them and compare, and the signed .changes; the .tar.gz, the .deb,
-# the .zip and the Windows installer (.msi), each with its checksum file and
-# its SBOM; the packages that add the repository to apt,
-# bitfacts-archive-keyring and bitfacts-apt-source; an apt repository of the
-# .debs and the source package, in apt/; and SHA256SUMS, signed with the
-# release keys, with their public halves beside it. Then, in fresh minimal
-# Debian 12 and 13 roots, it proves the release: see release-proof.sh. It
-# refuses to run with uncommitted changes, on a commit whose version tag
-# (vVERSION) names another version than its project(), and for a URL at a
-# site's root. With --check, it checks these, the keys and the previous
-# repository, and stops.
-#
-# The release key is the OpenPGP secret key in FILE, or in the file that
-# BITFACTS_RELEASE_KEY names, with the passphrase in the file that
-# BITFACTS_RELEASE_KEY_PASSPHRASE_FILE names, if it has one; with none
-# named, a throwaway key made for the run. --next-key (or
-# BITFACTS_RELEASE_NEXT_KEY, with BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE)
-# names the key that is to succeed it: the release is signed with both, and
-# the keyring package carries both. Or the keys are in the releaser's own
-# gpg home (GNUPGHOME, or ~/.gnupg), named by fingerprint with --key-id and
-# --next-key-id (BITFACTS_RELEASE_KEY_ID, _NEXT_KEY_ID), and sign through
-# its agent, on a smartcard or with its pinentry, or with the passphrase
-# that BITFACTS_RELEASE_KEY_PASSPHRASE_FILE gives for both; nothing in that
-# home changes. A key may have its primary key, or only its signing subkey
-# (the "sec#" form); what signs is the signing subkey. DIR is a copy of the
-# repository of the previous release, whose .debs the new one keeps; URL is
-# where the repository is published, for bitfacts-apt-source, and the other
-# files beside it, for the manifests of winget and Scoop in winget/ and
-# scoop/bitfacts.json. Only --no-tests, a rehearsal, may leave it out, for
-# the README's address.
-#
-# impar.exe is signed with Authenticode, with the certificate that
-# BITFACTS_SIGNING_CERT and BITFACTS_SIGNING_KEY (PEM), or
-# BITFACTS_SIGNING_PKCS12 and BITFACTS_SIGNING_PASSWORD_FILE, name, or with
-# the key in a PKCS#11 token that BITFACTS_SIGNING_PKCS11_MODULE and
-# BITFACTS_SIGNING_PKCS11_KEY name, with the PIN in the first line of
-# BITFACTS_SIGNING_PIN_FILE and the chain from BITFACTS_SIGNING_CERT or the
-# token; with none named, with a throwaway one made for the run. The token
-# stays where it is: p11-kit serves it to the build's root through a socket.
-# BITFACTS_SIGNING_CA may name the certificates that the tests check the
-# signature against, when they are not the system's. The installer is signed
-# with it too. Their signatures are published beside the .zip and the
-# installer.
-#
-# Given the record of an earlier release's root, its
-# bitfacts-VERSION.buildinfo, it builds in a root of the very package
-# versions that it names, attaches that release's published signatures to
-# the rebuilt impar.exe and installer, the source archive and the .dsc,
-# takes that release's repository as the previous one, and fails unless the
-# new records, but for their dates, and so every package, and the
-# repository, but for its signatures, are the same to the bit.
+# This file owns the order of a release, and each refusal made before
+# anything is built, which is all that --check does: the options, the
+# address, the keys (release-key.sh), the code-signing certificate or token,
+# the previous repository, the tags and the project's identity. Then it
+# builds in a fresh Debian 12 root, by the README's commands, from the
+# commit's source archive; collects the packages, the Debian source
+# package, the repository, the manifests and the signed sums in a folder of
+# its own; proves them on Debian 12 and 13 (release-proof.sh); and puts the
+# folder in place of build/dist once all has passed. The names that its
+# parts share are facts.sh's. Given BUILDINFO, an earlier release's record
+# of its root, it rebuilds that release with the root's very packages and
+# the published signatures, and compares.
 set -eu
 
 usage() {
