@@ -88,10 +88,16 @@ fi
     echo "--timestamp-url names no http or https address, or list of them separated by \";\": \"$timestamp_url\"." >&2
     exit 2
 }
-# The timestamp options as given, for the proof's runs of this command.
-stamping=
-[ -z "$timestamp_url" ] || stamping="--timestamp-url $timestamp_url"
-[ -z "$no_timestamp" ] || stamping=--no-timestamp
+# The timestamp options as given, for the proof's runs of this command
+# (release_refuses).
+if [ -n "$no_timestamp" ]; then
+    stamping=--no-timestamp
+elif [ -n "$timestamp_url" ]; then
+    stamping="--timestamp-url $timestamp_url"
+else
+    # shellcheck disable=SC2034 # for the proof's runs of this command
+    stamping=''
+fi
 if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] &&
     [ -z "$timestamp_url$no_timestamp" ]; then
     echo "A code-signing certificate is named, but no timestamp server: name one with --timestamp-url (or BITFACTS_TIMESTAMP_URL), or sign without, so that the signatures end with the certificate, with --no-timestamp." >&2
@@ -154,7 +160,7 @@ printf '%s\n' "$url" | grep -qxE 'https://[^[:space:]/]+/[^[:space:]]*[^[:space:
     echo "--url names no https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
     exit 2
 }
-# The address as given, for the proof's runs of this command.
+# shellcheck disable=SC2034 # for the proof's runs of this command
 addressing="--url $url"
 cd "$(dirname "$0")/.."
 # Users download from the address that the project gives: the release's.
