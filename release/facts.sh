@@ -29,8 +29,11 @@
 #               of what it makes: source, deb, dbgsym_deb, dsc, changes,
 #               buildinfo, keyring_deb, source_deb and binaries, and
 #               root_buildinfo, the record of the root that made them
-#   packages    what a release builds, as an extended regular expression
-#               of the paths that published_files gives
+#   published_names VERSION DEBIAN_VERSION [FLAG]
+#               what the release of those versions publishes for users to
+#               fetch by name, as release/published lists it, a path each,
+#               sorted; with FLAG, the names marked so there, and without,
+#               all but the optional ones ("*" for a version matches any)
 #   published_files
 #               the files of the release, run in the folder that holds it:
 #               each below it, but SHA256SUMS and its signature, a path
@@ -40,7 +43,6 @@ dist=build/dist
 build_path=/build/bitfacts
 index=dists/stable/main/binary-amd64/Packages
 winget_id=bitfacts.bitfacts
-packages='^[^/]*\.(deb|tar\.gz|tar\.xz|zip|msi|dsc)$'
 
 # commit_version COMMIT: the version that COMMIT's project() names, as CMake
 # reads it.
@@ -68,6 +70,13 @@ release_facts() {
     source_deb=bitfacts-apt-source_${version}_all.deb
     binaries=bitfacts-$version-Linux-x86_64.tar.gz
     root_buildinfo=bitfacts-$version.buildinfo
+}
+
+published_names() {
+    awk -v flag="${3:-}" '/^#/ || !NF { next }
+        flag == "" { for (i = 2; i <= NF; i++) if ($i == "optional") next; print $1; next }
+        { for (i = 2; i <= NF; i++) if ($i == flag) { print $1; next } }' release/published |
+        sed "s/DEBIAN_VERSION/$2/g; s/VERSION/$1/g; s/WINGET_ID/$winget_id/g" | LC_ALL=C sort
 }
 
 published_files() {

@@ -202,19 +202,7 @@ check_published() {
     beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
     [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file below it, and no other." >&2; return 1; }
-    for file in "$deb" "$binaries" "$keyring_deb" "$source_deb" "bitfacts-$version-Windows-x86.zip" \
-        "bitfacts-$version-Windows-x86.msi"; do
-        printf '%s\n' "$file" "$file.sha256" "$file.spdx.json" "$file.spdx.json.sha256"
-    done >"$proof/fetched"
-    printf '%s\n' "$source.tar.gz" "bitfacts-$version-Windows-x86-impar.exe.p7s" "bitfacts-$version-Windows-x86.msi.p7s" \
-        "$source.tar.gz.asc" "$root_buildinfo" "$buildinfo" "$changes" "$dsc" "$dbgsym_deb" "bitfacts_$debian_version.debian.tar.xz" \
-        "bitfacts_$version.orig.tar.gz" "bitfacts_$version.orig.tar.gz.asc" \
-        bitfacts-archive-keyring.gpg bitfacts-archive-keyring.asc \
-        repository-valid-until.txt timestamps.txt index.html scoop/bitfacts.json \
-        "winget/$winget_id.yaml" "winget/$winget_id.locale.en-US.yaml" "winget/$winget_id.installer.yaml" \
-        apt/dists/stable/InRelease apt/dists/stable/Release apt/dists/stable/Release.gpg \
-        "apt/pool/main/b/bitfacts/$deb" "apt/pool/main/b/bitfacts/$dbgsym_deb" "apt/pool/main/b/bitfacts/$dsc" \
-        apt/dists/stable/main/source/Sources.xz >>"$proof/fetched"
+    published_names "$version" "$debian_version" >"$proof/fetched"
     while IFS= read -r file; do
         printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
     done <"$proof/fetched"
@@ -235,7 +223,7 @@ check_published() {
     # The root's record, signed, sums every package, and names the version
     # of each tool that made them, the Windows ones among them.
     listed=$(gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$root_buildinfo" 2>/dev/null | /usr/bin/python3 release/records.py sums -)
-    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }')" = "$(cd "$dist" && published_files | grep -E "$packages")" ] ||
+    [ "$(printf '%s\n' "$listed" | awk '{ print $3 }')" = "$(published_names "$version" "$debian_version" package)" ] ||
         { echo "$root_buildinfo is not signed by the release keys, or does not sum every package." >&2; return 1; }
     sums_hold "$listed" "$dist" || return 1
     tools=$(/usr/bin/python3 release/records.py depends "$dist/$root_buildinfo" | sed 's/[: ].*//')

@@ -116,18 +116,9 @@ if [ $# -gt 0 ]; then
         ;;
     esac
     earlier_buildinfo=$(cat "$1") || exit 2
-    mkdir -p "$(dirname "$0")/../build"
-    published=$(mktemp -d "$(cd "$(dirname "$0")/.." && pwd)/build/published.XXXXXX")
-    for file in "$1" "$(dirname "$1")"/*-impar.exe.p7s "$(dirname "$1")"/*.msi.p7s \
-        "$(dirname "$1")"/throwaway-code-signing-ca.pem "$(dirname "$1")"/throwaway-timestamp-ca.pem \
-        "$(dirname "$1")"/bitfacts-archive-keyring.gpg "$(dirname "$1")"/bitfacts-archive-removed-keys.gpg \
-        "$(dirname "$1")"/timestamps.txt "$(dirname "$1")"/repository-valid-until.txt "$(dirname "$1")"/apt \
-        "$(dirname "$1")"/bitfacts-archive-keyring.asc "$(dirname "$1")"/bitfacts-*.tar.gz.asc \
-        "$(dirname "$1")"/bitfacts_*.dsc "$(dirname "$1")"/bitfacts_*.buildinfo "$(dirname "$1")"/SHA256SUMS \
-        "$(dirname "$1")"/bitfacts-apt-source_*_all.deb; do
-        [ ! -e "$file" ] || cp -r "$file" "$published/"
-    done
-    published_url=$(dpkg-deb --fsys-tarfile "$published"/bitfacts-apt-source_*_all.deb 2>/dev/null |
+    # What was published beside it.
+    release_dir=$(cd "$(dirname "$1")" && pwd)
+    published_url=$(dpkg-deb --fsys-tarfile "$release_dir"/bitfacts-apt-source_*_all.deb 2>/dev/null |
         tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
     [ -z "$published_url" ] || url=$published_url
 fi
@@ -176,6 +167,18 @@ fi
 . release/facts.sh
 . release/release-key.sh
 . release/release-proof.sh
+# A rebuild takes what release/published marks so, the repository, and the
+# sums, into a folder of its own, removed when it ends.
+if [ -n "${release_dir:-}" ]; then
+    mkdir -p build
+    published=$(mktemp -d "$PWD/build/published.XXXXXX")
+    { published_names '*' '*' rebuild && echo apt && echo SHA256SUMS; } | while read -r name; do
+        # shellcheck disable=SC2086 # a name for the release's version, "*"
+        for file in "$release_dir"/$name; do
+            [ ! -e "$file" ] || cp -r "$file" "$published/" || exit 1
+        done
+    done || exit 1
+fi
 log=build/release.log
 out=build/release-root
 # The proof's repositories and keys, made once the release is, and the
@@ -603,9 +606,9 @@ record_root() {
         echo "Architecture: amd64 all source"
         echo "Version: $version"
         echo "Checksums-Sha256:"
-        (cd "$dist" && published_files | grep -E "$packages" | while read -r file; do
-            echo " $(sha256sum "$file" | cut -d' ' -f1) $(stat -c %s "$file") $file"
-        done)
+        published_names "$version" "$debian_version" package | while read -r file; do
+            echo " $(sha256sum "$dist/$file" | cut -d' ' -f1) $(stat -c %s "$dist/$file") $file"
+        done
         echo "Build-Origin: Debian"
         echo "Build-Architecture: amd64"
         echo "Build-Date: $(LC_ALL=C date -u -R)"
@@ -635,6 +638,10 @@ sources() {
 # sign_sums: SHA256SUMS, of every file below build/dist but itself and its
 # signature, the repository and the manifests among them, signed.
 sign_sums() {
+    local name
+    for name in $(published_names "$version" "$debian_version"); do
+        [ -e "$dist/$name" ] || { echo "The release made no $name, which it publishes." >&2; exit 1; }
+    done
     (cd "$dist" && published_files | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
     sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 }
