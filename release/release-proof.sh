@@ -27,8 +27,8 @@
 #
 # It reads the release's facts (facts.sh), the key that release-key.sh holds
 # (key_home, release_key, release_keys) and the build root of debian-root.sh
-# (root), and makes its repositories with release.sh's repository and
-# sign_repository.
+# (root), and makes its repositories as the release makes its own, with
+# repository-steps.sh.
 
 # http_server DIR LOG [USER]: serves DIR over HTTP on 127.0.0.1, as USER
 # (root if none), with its log in LOG, and prints its process and port. As
