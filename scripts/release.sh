@@ -104,9 +104,9 @@ if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}$
     exit 2
 fi
 
-# Read first: they may be named from another folder. A copy of this run's
-# own, removed when it ends.
-published=
+# A rebuild's record and what was published beside it, read first, as they
+# may be named from another folder; copied below.
+published=''
 if [ $# -gt 0 ]; then
     case ${1##*/} in
     bitfacts-[0-9]*.buildinfo) ;;
