@@ -196,12 +196,17 @@ sums_hold() {
 # source package's upstream tarball; Release and Packages
 # carry SHA-256 sums alone, and by-hash/ holds each index that Release lists.
 check_published() {
-    local beside listed release file signers tools tool
+    local beside listed unlisted release file signers tools tool
     # Listed here as find lists them, not as the release's writer does, and
     # by name what users fetch.
     beside=$(cd "$dist" && find . -type f | sed 's|^\./||' | grep -vxE 'SHA256SUMS(\.sig)?' | LC_ALL=C sort)
     listed=$(awk '{ print $2 }' "$dist/SHA256SUMS" | LC_ALL=C sort)
     [ "$listed" = "$beside" ] || { echo "SHA256SUMS does not name each file below it, and no other." >&2; return 1; }
+    # release/published lists each, but the repository's own indexes.
+    { published_names "$version" "$debian_version" && published_names "$version" "$debian_version" optional; } |
+        LC_ALL=C sort >"$proof/listed"
+    unlisted=$(printf '%s\n' "$beside" | grep -v '^apt/' | grep -vxF -f "$proof/listed" | paste -sd' ') || true
+    [ -z "$unlisted" ] || { echo "release/published does not list $unlisted." >&2; return 1; }
     published_names "$version" "$debian_version" >"$proof/fetched"
     while IFS= read -r file; do
         printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
