@@ -310,7 +310,8 @@ run_programs() {
 
 # try_release RELEASE: on a fresh root of RELEASE, the checks that
 # release/proof/checks lists for it, in their order, but those that a
-# rehearsal skips; each named as it starts (at_check).
+# rehearsal skips; each named as it starts (at_check), with a log of its
+# own, $proof/RELEASE.NAME.log, shown once it has passed.
 try_release() {
     release=$1
     make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates
@@ -324,7 +325,8 @@ try_release() {
         case ",$debians," in *",$release,"*) ;; *) continue ;; esac
         [ -z "$no_tests" ] || [ "$rehearsal" = runs ] || continue
         at_check "$name"
-        "check_$(printf '%s' "$name" | tr - _)"
+        "check_$(printf '%s' "$name" | tr - _)" >"$proof/$release.$name.log" 2>&1
+        cat "$proof/$release.$name.log"
     done 3<release/proof/checks
     remove_root
 }

@@ -766,7 +766,7 @@ for part in $parts; do
 done
 failed=''
 for job in $proving; do
-    part=${job#*:}
+    part=${job#*:} check=''
     if ! wait "${job%%:*}"; then
         check=$(cat "$proof/$part.check" 2>/dev/null) || true
         if [ -n "$check" ]; then
@@ -776,6 +776,11 @@ for job in $proving; do
         fi
     fi
     cat "$proof/$part.log"
+    # A client's failed check, whose log its part has not shown.
+    if [ -n "$check" ] && [ -e "$proof/$part.$check.log" ]; then
+        echo "The log of $part's check \"$check\":"
+        cat "$proof/$part.$check.log"
+    fi
 done
 proving=''
 [ -z "$failed" ] || { echo "The proof failed: ${failed#, }." >&2; exit 1; }
