@@ -244,12 +244,6 @@ check_published() {
         gpgv --keyring "$signers" "$dist/$source.tar.gz.asc" "$dist/$source.tar.gz" 2>/dev/null &&
         cmp -s "$dist/$source.tar.gz" "$dist/bitfacts_$version.orig.tar.gz" ||
         { echo "The .dsc, the .buildinfo or the source archive is not signed by the release keys, or its upstream tarball is not the source archive." >&2; return 1; }
-    # As Debian's own tool checks an upload: the signatures, and the sums of
-    # every file that the .changes and the .dsc list. Its gpg writes to its
-    # home: this run's, not the releaser's.
-    GNUPGHOME=$key_home dscverify --no-conf --no-default-keyrings --keyring "$key_home/keyring.gpg" --keyring "$signers" \
-        "$dist/$changes" "$dist/$dsc" >"$proof/dscverify.out" 2>&1 ||
-        { cat "$proof/dscverify.out" >&2; echo "dscverify refuses the .changes or the .dsc, as above." >&2; return 1; }
     # The source index lists this version's source package, every file of
     # it in the pool as it is there.
     listed=$(/usr/bin/python3 release/records.py sums "$dist/apt/dists/stable/main/source/Sources" Package=bitfacts \

@@ -47,12 +47,11 @@ packages_of() {
         # signed; and what indexes its apt repository, in the build root.
         # file tells the key scan a binary OpenPGP secret key; msitools and
         # python3-yaml read the installer and the manifests that name it,
-        # python3-debian Debian's records, and devscripts' dscverify checks
-        # the upload as Debian does;
+        # and python3-debian Debian's records;
         # p11-kit serves a code-signing token to the release's root, and
         # p11tool checks it; rsync publishes it as the guide says, for the
         # proof.
-        release) echo gpg gpg-agent gpgv file msitools python3-yaml python3-debian devscripts p11-kit gnutls-bin rsync ;;
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml python3-debian p11-kit gnutls-bin rsync ;;
         # What the release's check reads the keys, the certificate, a token
         # and the previous repository's records with.
         check) echo git gpg gpg-agent openssl gnutls-bin python3-debian ;;
