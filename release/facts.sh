@@ -25,10 +25,10 @@
 #   release_facts COMMIT
 #               sets, for the release of COMMIT: version, as its project()
 #               names it, and debian_version, with the Debian revision that
-#               its packaging/deb/revision gives; epoch, its time; and the names
-#               of what it makes: source, deb, dbgsym_deb, dsc, changes,
-#               buildinfo, keyring_deb, source_deb and binaries, and
-#               root_buildinfo, the record of the root that made them
+#               its packaging/deb/revision gives; epoch, its time; and the
+#               names of what it makes: source, deb, dbgsym_deb, dsc,
+#               changes, buildinfo, keyring_deb, source_deb and binaries,
+#               and root_buildinfo, the record of the root that made them
 #   published_names VERSION DEBIAN_VERSION [FLAG]
 #               what the release of those versions publishes for users to
 #               fetch by name, as release/published lists it, a path each,

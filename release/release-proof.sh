@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
-# shellcheck disable=SC2154,SC2034 # reads the release's facts, root and keys; sets its checks'
+# shellcheck disable=SC2154,SC2034 # the release's facts, root and keys; its checks'
 
 # Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
 # release in build/dist where users take it, on fresh Debian roots, with the

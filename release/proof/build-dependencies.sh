@@ -6,11 +6,11 @@
 # Sourced by release-proof.sh: the source package built from what its Build-
 # Depends bring.
 
-# check_build_dependencies: in a root of its own, of Debian 12 with build-essential
-# alone, the repository added as the README says, check_source_package, where what
-# builds the source package is what its Build-Depends bring, and nothing
-# that a client of the proof holds; then check_autopkgtest, where the
-# package's Depends bring what it needs.
+# check_build_dependencies: in a root of its own, of Debian 12 with
+# build-essential alone, the repository added as the README says,
+# check_source_package, where what builds the source package is what its
+# Build-Depends bring, and nothing that a client of the proof holds; then
+# check_autopkgtest, where the package's Depends bring what it needs.
 check_build_dependencies() (
     make_root bookworm --include=build-essential
     mkdir -p "$root/tmp/dist"

@@ -6,10 +6,10 @@
 # Sourced by release-proof.sh: the source package, fetched and built as the
 # README says, and found by uscan.
 
-# check_source_package: as the README says, deb-src turned on, what builds the source
-# package installed by root, and the package fetched and built by an
-# ordinary user: on Debian 12, the released .deb, to the bit; on 13, one
-# that installs and whose programs work, over the released one.
+# check_source_package: as the README says, deb-src turned on, what builds
+# the source package installed by root, and the package fetched and built
+# by an ordinary user: on Debian 12, the released .deb, to the bit; on 13,
+# one that installs and whose programs work, over the released one.
 check_source_package() {
     local build=/home/nobody/source command same
     run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"

@@ -3,8 +3,9 @@
 
 # The manual pages as mandoc reads them, and in the dev build the sources as
 # clang-format and clang-tidy read them, compiled as this build compiles them,
-# the shell files as their shells and shellcheck read them, and as reuse reads their copyright and licence, the documents against what
-# they name, the bump command's refusals and writes, and the test command,
+# the shell files as their shells and shellcheck read them, and as reuse
+# reads their copyright and licence, the documents against what they name,
+# the bump command's refusals and writes, and the test command,
 # which with CI=true fails for a suite that it skips, and whose tries show
 # what a failed test printed.
 
