@@ -5,9 +5,9 @@
 # clang-format and clang-tidy read them, compiled as this build compiles them,
 # the shell files as their shells and shellcheck read them, and as reuse
 # reads their copyright and licence, the documents against what they name,
-# the bump command's refusals and writes, and the test command,
-# which with CI=true fails for a suite that it skips, and whose tries show
-# what a failed test printed.
+# the bump command's refusals and writes, and the test command, which with
+# CI=true fails for a suite that it skips, and whose tries show what a
+# failed test printed.
 
 if(NOT WIN32)
   # Any message fails.
