@@ -539,36 +539,6 @@ collect() {
     [ -e "$dist/$deb" ] || { echo "The release workflow made no $deb." >&2; exit 1; }
 }
 
-# record_root OUT: the .buildinfo of the build root, in Debian's format, once
-# it has made every package: their sums, and the version of each package
-# that the root holds, the Windows tools among them, which a rebuild pins.
-record_root() {
-    {
-        echo "Format: 1.0"
-        echo "Source: bitfacts"
-        echo "Binary: bitfacts bitfacts-apt-source bitfacts-archive-keyring bitfacts-dbgsym"
-        echo "Architecture: amd64 all source"
-        echo "Version: $version"
-        echo "Checksums-Sha256:"
-        published_names "$version" "$debian_version" package | while read -r file; do
-            echo " $(sha256sum "$dist/$file" | cut -d' ' -f1) $(stat -c %s "$dist/$file") $file"
-        done
-        echo "Build-Origin: Debian"
-        echo "Build-Architecture: amd64"
-        echo "Build-Date: $(LC_ALL=C date -u -R)"
-        echo "Build-Path: $build_path"
-        echo "Installed-Build-Depends:"
-        in_root root / "dpkg-query -W -f '\${db:Status-Abbrev} \${binary:Package} (= \${Version})\n'" |
-            sed -n 's/^ii  / /p' | LC_ALL=C sort | sed '$!s/$/,/'
-        echo "Environment:"
-        for assignment in $environment; do
-            echo " ${assignment%%=*}=\"${assignment#*=}\""
-        done
-    } >"$1.unsigned"
-    sign "$release_keys" clear "$1.unsigned" "$1"
-    rm "$1.unsigned"
-}
-
 # sources URL: the deb822 stanza that adds the repository at URL.
 sources() {
     echo "Types: deb"
@@ -706,7 +676,12 @@ apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb"
 repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
     "$dist/$source_deb" "$dist/$dsc" "$dist/bitfacts_$debian_version.debian.tar.xz" \
     "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"
-record_root "$dist/$root_buildinfo"
+# The record of the root, signed.
+# shellcheck disable=SC2086 # settings, a NAME=value word each
+sh release/root-record.sh "$root" "$dist" "$version" "$debian_version" "$build_path" $environment \
+    >"$dist/$root_buildinfo.unsigned"
+sign "$release_keys" clear "$dist/$root_buildinfo.unsigned" "$dist/$root_buildinfo"
+rm "$dist/$root_buildinfo.unsigned"
 cp "$key_home/keyring.gpg" "$dist/bitfacts-archive-keyring.gpg"
 cp "$key_home/keyring.asc" "$dist/bitfacts-archive-keyring.asc"
 [ ! -s "$retired" ] || cp "$retired" "$dist/bitfacts-archive-removed-keys.gpg"
