@@ -12,9 +12,10 @@
 # usage: root-record.sh ROOT DIST VERSION DEBIAN_VERSION BUILD_PATH [NAME=VALUE]...
 set -eu
 [ $# -ge 5 ] || { echo "usage: root-record.sh ROOT DIST VERSION DEBIAN_VERSION BUILD_PATH [NAME=VALUE]..." >&2; exit 2; }
+# The release's names and list; its own arguments over facts.sh's.
+. "$(dirname "$0")/facts.sh"
 root=$1 dist=$2 version=$3 debian_version=$4 build_path=$5
 shift 5
-. "$(dirname "$0")/facts.sh"
 echo "Format: 1.0"
 echo "Source: bitfacts"
 echo "Binary: bitfacts bitfacts-apt-source bitfacts-archive-keyring bitfacts-dbgsym"
