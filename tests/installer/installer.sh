@@ -53,7 +53,7 @@ higher="$((${version%%.*} + 1)).0.0"
 }
 # Another version, another product code; the same product.
 code() {
-    msiinfo export "$1" Property | sed -n "s/^$2\t//p"
+    sh "$(dirname "$(realpath "$0")")/../lib/msi-property.sh" "$@"
 }
 [ "$(code "$work/higher.msi" ProductCode)" != "$(code "$package" ProductCode)" ] ||
     fail "The higher version has the same product code."

@@ -29,9 +29,8 @@ rm -rf "$work"
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
-# property MSI NAME: the value of NAME in the installer's Property table.
 property() {
-    msiinfo export "$1" Property | sed -n "s/^$2\t//p" | tr -d '\r'
+    sh "$tests/lib/msi-property.sh" "$@"
 }
 status=0
 fail() {
