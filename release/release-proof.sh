@@ -15,20 +15,20 @@
 #                       README promises, publishes it as RELEASING.md says
 #                       into a folder that a web server running as nobody
 #                       serves, serves $proof over HTTP, both on 127.0.0.1
-#                       only, and makes those repositories, while the build
-#                       root stands
+#                       only, and makes those repositories, with
+#                       repository-steps.sh here, in $proof, a folder that
+#                       release.sh made, once the build root is gone
 #   try_release RELEASE runs, on a fresh RELEASE root, the checks of a
 #                       client that release/proof/checks lists, each in a
 #                       file of its own there; clients of other releases
 #                       may run side by side
-#   stop_serving
 #   try_refusals        runs the release command on bad input
 #                       (release/proof/refusals.sh)
 #
-# It reads the release's facts (facts.sh), the key that release-key.sh holds
-# (key_home, release_key, release_keys) and the build root of debian-root.sh
-# (root), and makes its repositories as the release makes its own, with
-# repository-steps.sh.
+# It reads the release's facts (facts.sh) and the key that release-key.sh
+# holds (key_home, release_key, release_keys); each client's root is its
+# own (debian-root.sh). Each server and folder that it makes is pushed on
+# the exit stack (on-exit.sh).
 
 # http_server DIR LOG [USER]: serves DIR over HTTP on 127.0.0.1, as USER
 # (root if none), with its log in LOG, and prints its process and port. As
@@ -63,9 +63,11 @@ http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind
 
 # serve: the proof's repositories, at $port.
 serve() {
+    on_exit "rm -f '$proof.server'"
     # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$proof" "$proof.server") && [ $# -eq 2 ] || return 1
     server=$1 port=$2
+    on_exit "kill $server 2>/dev/null || true"
 }
 
 # serve_site: build/dist, published as RELEASING.md says, with its rsync
@@ -74,6 +76,7 @@ serve() {
 serve_site() {
     local command
     site_dir=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-site.XXXXXX")
+    on_exit "rm -rf '$site_dir'"
     chmod 755 "$site_dir"
     sed -n 's/^    \(rsync .*\)/\1/p' RELEASING.md | grep . >"$proof/publish" ||
         { echo "RELEASING.md gives no rsync command that publishes build/dist." >&2; return 1; }
@@ -81,17 +84,11 @@ serve_site() {
         sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $site_dir/|")" ||
             { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
     done <"$proof/publish"
+    on_exit "rm -f '$proof.site-server'"
     # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$site_dir" "$proof.site-server" nobody) && [ $# -eq 2 ] || return 1
     site_server=$1 site_port=$2
-}
-
-stop_serving() {
-    [ -z "${server:-}" ] || kill "$server" 2>/dev/null || true
-    [ -z "${site_server:-}" ] || kill "$site_server" 2>/dev/null || true
-    [ -z "${site_dir:-}" ] || rm -rf "$site_dir"
-    server='' site_server='' site_dir=''
-    rm -f "$proof.server" "$proof.site-server"
+    on_exit "kill $site_server 2>/dev/null || true"
 }
 
 # use_repository NAME: points the source that bitfacts-apt-source installed
@@ -322,7 +319,7 @@ try_release() {
         "check_$(printf '%s' "$name" | tr - _)" >"$proof/$release.$name.log" 2>&1
         cat "$proof/$release.$name.log"
     done 3<release/proof/checks
-    remove_root
+    undo remove_root
 }
 
 # repack DEB VERSION: the same .deb under another version, in $proof/packages-VERSION/.
@@ -341,13 +338,11 @@ repack() {
 # otherwise one made with the repository of such a version as the previous
 # one; altered copies of the release's; and those of the change of key.
 prepare_proof() {
-    proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
     serve
     signed_by_release_keys
     prepare_life
     check_published
-    # impar.exe as it was built, and the CAs its signature is checked against.
-    cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
+    # The CAs that impar.exe's signature is checked against.
     if [ -e "$dist/throwaway-code-signing-ca.pem" ]; then
         cp "$dist/throwaway-code-signing-ca.pem" "$proof/code-signing-ca.pem"
     else
@@ -368,22 +363,24 @@ prepare_proof() {
         # revision.
         earlier=$version
         repack "$dist/$deb" "$earlier"
-        repository "$proof/earlier" "$release_key" "" "" "$proof/packages-$earlier/bitfacts_${earlier}_amd64.deb"
-        repository "$proof/upgrade" "$release_keys" "$proof/earlier" "$key_home/release.gpg" \
+        repository "" "$proof/earlier" "$release_key" "" "" "$proof/packages-$earlier/bitfacts_${earlier}_amd64.deb"
+        repository "" "$proof/upgrade" "$release_keys" "$proof/earlier" "$key_home/release.gpg" \
             "$dist/$deb" "$dist/$keyring_deb" "$dist/$source_deb"
     fi
     for case in deb foreign-key unsigned; do
         cp -r "$dist/apt" "$proof/$case"
     done
     # Packages altered, and recompressed under the names that InRelease
-    # gives, in the build root, which has xz.
-    cp -r "$dist/apt" "$root/build/altered"
-    in_root root /build/altered/dists/stable/main/binary-amd64 "
-        old=\$(sha256sum Packages Packages.xz | cut -d' ' -f1) &&
-        sed -i 's/^Description: .*/Description: not what was signed/' Packages &&
-        xz -9 --keep --force Packages &&
-        set -- \$old && cp Packages by-hash/SHA256/\$1 && cp Packages.xz by-hash/SHA256/\$2"
-    cp -r "$root/build/altered" "$proof/packages"
+    # gives.
+    cp -r "$dist/apt" "$proof/packages"
+    (
+        # shellcheck disable=SC2046 # a sum a word
+        cd "$proof/packages/dists/stable/main/binary-amd64" &&
+            set -- $(sha256sum Packages Packages.xz | cut -d' ' -f1) &&
+            sed -i 's/^Description: .*/Description: not what was signed/' Packages &&
+            xz -9 --keep --force Packages &&
+            cp Packages "by-hash/SHA256/$1" && cp Packages.xz "by-hash/SHA256/$2"
+    ) || return 1
     # One byte of the .deb changed, its size kept.
     altered=$proof/deb/pool/main/b/bitfacts/$deb
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
@@ -391,8 +388,8 @@ prepare_proof() {
     # release command takes none from a previous repository.
     repack "$dist/$deb" "$debian_version"
     ! cmp -s "$dist/$deb" "$proof/packages-$debian_version/$deb" || { echo "The repacked $deb is the same." >&2; exit 1; }
-    repository "$proof/other-bits" "$release_key" "" "" "$proof/packages-$debian_version/$deb"
-    if (repository "$proof/refused" "$release_keys" "$proof/other-bits" "$key_home/release.gpg" "$dist/$deb") \
+    repository "" "$proof/other-bits" "$release_key" "" "" "$proof/packages-$debian_version/$deb"
+    if (repository "" "$proof/refused" "$release_keys" "$proof/other-bits" "$key_home/release.gpg" "$dist/$deb") \
         2>"$proof/other-bits.err" || ! grep -q "holds another $deb" "$proof/other-bits.err"; then
         cat "$proof/other-bits.err" >&2
         echo "A previous repository that holds other bits as $deb is taken." >&2

@@ -1,21 +1,23 @@
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
-# shellcheck disable=SC2154 # the build root, its build path and the epoch
+# shellcheck disable=SC2154 # the epoch and the build path, release facts
 
-# Sourced by release.sh, after debian-root.sh and release-key.sh: makes an
-# apt repository, and the packages that add it, in the build root ($root),
-# with the sources unpacked at $build_path, dated $epoch; the release's own
-# and the proof's.
+# Sourced by release.sh, after debian-root.sh and release-key.sh, and by the
+# proof: makes an apt repository, and the packages that add it, dated as the
+# release ($epoch). The release's own are made in its build root, whose
+# tools its record names; the proof's, with ROOT empty, here, once that root
+# is gone.
 
-# repository OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
+# repository ROOT OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
 # repository of the DEBs and of the .debs of the repository PREVIOUS (none if
-# empty), checked against the keyring TRUSTED, signed with each of KEYS. It
-# is indexed in the build root, whose tools the .buildinfo names, and signed
-# here.
+# empty), checked against the keyring TRUSTED, signed with each of KEYS,
+# indexed in the build root ROOT (with the sources at $build_path), or here.
 repository() {
-    local out="$1" keys="$2" from="$3" trusted="$4" work="$root/build/repository" debs file
-    shift 4
+    local root="$1" out="$2" keys="$3" from="$4" trusted="$5" work debs file
+    shift 5
+    work=$out.work
+    [ -z "$root" ] || work=$root/build/repository
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
     if [ -n "$from" ]; then
@@ -32,10 +34,15 @@ repository() {
         }
     done
     cp "$@" "$work/pool/main/b/bitfacts/"
-    in_root root /build "sh $build_path/release/apt-repository.sh /build/repository $epoch"
+    if [ -n "$root" ]; then
+        in_root root /build "sh $build_path/release/apt-repository.sh /build/repository $epoch"
+    else
+        sh release/apt-repository.sh "$work" "$epoch"
+    fi
     sign_repository "$keys" "$work"
     rm -rf "$out"
     cp -r "$work" "$out"
+    rm -rf "$work"
 }
 
 # sign_repository KEYS DIR: signs the Release of the repository in DIR with
@@ -45,22 +52,29 @@ sign_repository() {
     sign "$1" armored "$2/dists/stable/Release" "$2/dists/stable/Release.gpg"
 }
 
-# apt_source_packages OUT KEYRING SOURCES DEB [RETIRED]: makes in OUT, in the
-# build root, the keyring package of the keys in KEYRING, and of the retired
-# keys in RETIRED if it holds any, and the apt-source package of the deb822
-# source in SOURCES, versioned as the bitfacts package DEB.
+# apt_source_packages ROOT OUT KEYRING SOURCES DEB [RETIRED]: makes in OUT,
+# in the build root ROOT or with ROOT empty here, the keyring package of the
+# keys in KEYRING, and of the retired keys in RETIRED if it holds any, and
+# the apt-source package of the deb822 source in SOURCES, versioned as the
+# bitfacts package DEB.
 apt_source_packages() {
-    local out="$1" work="$root/build/apt-source-input"
+    local root="$1" out="$2" work
+    shift 2
+    if [ -z "$root" ]; then
+        sh release/apt-source/apt-source-packages.sh "$out" "$1" "$2" "$3" "$epoch" "${4:-}"
+        return
+    fi
+    work=$root/build/apt-source-input
     rm -rf "$work"
     mkdir -p "$work"
-    cp "$2" "$work/keyring.gpg"
-    cp "$3" "$work/bitfacts.sources"
-    cp "$4" "$work/"
+    cp "$1" "$work/keyring.gpg"
+    cp "$2" "$work/bitfacts.sources"
+    cp "$3" "$work/"
     : >"$work/retired.gpg"
-    [ -z "${5:-}" ] || cp "$5" "$work/retired.gpg"
+    [ -z "${4:-}" ] || cp "$4" "$work/retired.gpg"
     in_root root /build "sh $build_path/release/apt-source/apt-source-packages.sh /build/apt-source \
         /build/apt-source-input/keyring.gpg /build/apt-source-input/bitfacts.sources \
-        /build/apt-source-input/${4##*/} $epoch /build/apt-source-input/retired.gpg"
+        /build/apt-source-input/${3##*/} $epoch /build/apt-source-input/retired.gpg"
     mkdir -p "$out"
     cp "$root/build/apt-source/"* "$out/"
 }

@@ -9,17 +9,12 @@
 #   make_root RELEASE [MMDEBSTRAP_OPTION...]
 #                       makes a minimal root of RELEASE (bookworm, trixie) in
 #                       $root, a new folder, with /proc, /dev and /dev/pts
-#                       mounted and apt's cache shared, and removes it when
-#                       the script exits
+#                       mounted and apt's cache shared, and pushes its
+#                       removal, remove_root, on the exit stack (on-exit.sh)
 #   in_root USER DIR COMMAND
 #                       runs the shell command COMMAND in the root as USER,
 #                       in DIR, with nothing else in the environment but a
 #                       HOME of the user's own: /root, or /home/USER
-#
-# A script with clean-up of its own defines cleanup(), which runs on exit
-# after the root is removed.
-
-cleanup() { :; }
 
 # Roots of a Debian release share a cache of the packages they download, in
 # the build tree: each fetches only what the one before it did not. A root
@@ -29,6 +24,7 @@ cleanup() { :; }
 apt_cache=$PWD/build/apt-cache
 
 . scripts/machine.sh
+. scripts/on-exit.sh
 
 # end_processes: ends whatever still runs in the root. A Wine server outlives
 # its last program by some seconds, and a killed test's for good; either
@@ -80,10 +76,7 @@ make_root() {
     release=$1
     shift
     root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")")
-    # A signal that comes while it cleans up, as when a whole group of
-    # processes is ended, does not cut the clean-up short.
-    trap 'trap "" INT TERM; remove_root; cleanup' EXIT
-    trap 'exit 1' INT TERM
+    on_exit remove_root
     mkdir "$root.sources"
     here=$(. /etc/os-release && echo "$VERSION_CODENAME")
     sources=

@@ -161,6 +161,7 @@ if [ "$site" != "$parent" ]; then
     exit 2
 fi
 . scripts/setup.sh
+. scripts/on-exit.sh
 . scripts/git-checkout.sh
 . scripts/debian-root.sh
 . scripts/readme-commands.sh
@@ -168,11 +169,15 @@ fi
 . release/release-key.sh
 . release/repository-steps.sh
 . release/release-proof.sh
+# The roots' shared cache keeps no .deb of ours: the next proof downloads
+# its own.
+on_exit 'rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb'
 # A rebuild takes what release/published marks so, the repository, and the
 # sums, into a folder of its own, removed when it ends.
 if [ -n "${release_dir:-}" ]; then
     mkdir -p build
     published=$(mktemp -d "$PWD/build/published.XXXXXX")
+    on_exit "rm -rf '$published'"
     { published_names '*' '*' rebuild && echo apt && echo SHA256SUMS; } | while read -r name; do
         # shellcheck disable=SC2086 # a name for the release's version, "*"
         for file in "$release_dir"/$name; do
@@ -182,28 +187,6 @@ if [ -n "${release_dir:-}" ]; then
 fi
 log=build/release.log
 out=build/release-root
-# The proof's repositories and keys, made once the release is, and the
-# parts of it that run side by side, as PID:NAME.
-proof='' proving=''
-
-cleanup() {
-    for job in $proving; do
-        kill "${job%%:*}" 2>/dev/null || true
-        wait "${job%%:*}" 2>/dev/null || true
-    done
-    stop_serving
-    close_release_key
-    [ -z "$proof" ] || rm -rf "$proof"
-    # A release that did not pass, and a rebuild's copy of what was published.
-    [ -z "${made_dist:-}" ] || rm -rf "$made_dist"
-    [ -z "$published" ] || rm -rf "$published"
-    stop_serving_token
-    # The roots' shared cache keeps no .deb of ours: the next proof
-    # downloads its own.
-    rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
 
 # check_tags COMMIT VERSION: refuses a COMMIT whose version tag names another
 # version than VERSION, and says so when it has none.
@@ -325,6 +308,7 @@ serve_token() {
     p11-kit server -f --provider "$BITFACTS_SIGNING_PKCS11_MODULE" -n "$token_socket/socket" \
         "$(token_of "$BITFACTS_SIGNING_PKCS11_KEY")" >"$token_socket/server.log" 2>&1 9>&- &
     token_server=$!
+    on_exit stop_serving_token
     for attempt in $(seq 100); do
         [ ! -S "$token_socket/socket" ] || break
         kill -0 "$token_server" 2>/dev/null && [ "$attempt" -lt 100 ] || {
@@ -462,6 +446,8 @@ build_release() {
     # What indexes the repository, in the root.
     step "Installing what indexes the repository there" \
         in_root root "$build_path" ". scripts/setup.sh && install_missing repository"
+    # All is signed: the token's server goes.
+    [ -z "${token_server:-}" ] || undo stop_serving_token
 }
 
 # debian_packages: in the build root, from the source archive and its
@@ -599,8 +585,9 @@ fi
 if [ -n "$check_only" ]; then
     install_missing check || exit 1
 else
-    install_missing build bare release || exit 1
+    install_missing build bare release repository || exit 1
 fi
+on_exit close_release_key
 if [ -n "$key_id" ]; then
     open_own_release_key "$key_id" "$passphrase" "$next_key_id" || exit 1
 else
@@ -651,10 +638,13 @@ fi
 # once all has passed: a previous repository there is read as it was.
 mkdir -p build
 dist=$(mktemp -d build/dist.new.XXXXXX)
-made_dist=$dist
+# A release that did not pass.
+on_exit "rm -rf '$dist'"
+# The proof's repositories and keys, and what it takes of the build root.
+proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
+on_exit "rm -rf '$proof'"
 
 build_release
-stop_serving_token
 debian_packages
 collect
 # The keyring package carries the keys as they are now; a rebuild's, the
@@ -672,8 +662,8 @@ if [ -n "$published" ]; then
 else
     retired_keyring "$previous" "$release_keys" "$retired"
 fi
-apt_source_packages "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb" "$retired"
-repository "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
+apt_source_packages "$root" "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb" "$retired"
+repository "$root" "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
     "$dist/$source_deb" "$dist/$dsc" "$dist/bitfacts_$debian_version.debian.tar.xz" \
     "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"
 # The record of the root, signed.
@@ -700,8 +690,11 @@ no_keys
 # Published as it is, by a web server that runs as another user, and copied
 # by tools that keep modes: every user reads it.
 find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 644 {} +
+# The build root goes once all is built: the proof needs of it impar.exe
+# as it was built, unsigned.
+cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
+undo remove_root
 prepare_proof
-remove_root
 if [ $# -gt 0 ]; then
     # The date is the rebuild's own, and so is the signature, made with a
     # throwaway key: the signed texts are compared.
@@ -718,15 +711,16 @@ if [ $# -gt 0 ]; then
 fi
 
 # The clients and the refusals side by side, each with a log of its own,
-# shown in turn. A client's root is its own to remove; the release's
-# clean-up is this shell's. A rebuild, which has no key of the release's,
-# tries the clients alone: the release tried its refusals with its keys.
+# shown in turn, as PID:NAME. A client's root is its own to remove; the
+# release's clean-up is this shell's. A rebuild, which has no key of the
+# release's, tries the clients alone: the release tried its refusals with
+# its keys.
 parts="bookworm trixie"
 [ -n "$published" ] || parts="$parts refusals"
-proving=
+proving=''
 for part in $parts; do
     (
-        cleanup() { :; }
+        new_exit_stack
         # The check that it is at, which a failure names (at_check).
         check_file=$proof/$part.check
         rm -f "$check_file"
@@ -738,11 +732,15 @@ for part in $parts; do
         echo "The proof's $part took $(($(date +%s) - began)) s."
     ) >"$proof/$part.log" 2>&1 &
     proving="$proving $!:$part"
+    on_exit "kill $! 2>/dev/null || true; wait $! 2>/dev/null || true"
 done
 failed=''
 for job in $proving; do
     part=${job#*:} check=''
-    if ! wait "${job%%:*}"; then
+    status=0
+    wait "${job%%:*}" || status=$?
+    dismiss "kill ${job%%:*} 2>/dev/null || true; wait ${job%%:*} 2>/dev/null || true"
+    if [ "$status" -ne 0 ]; then
         check=$(cat "$proof/$part.check" 2>/dev/null) || true
         if [ -n "$check" ]; then
             failed="$failed, $part at its check \"$check\""
@@ -757,7 +755,6 @@ for job in $proving; do
         cat "$proof/$part.$check.log"
     fi
 done
-proving=''
 [ -z "$failed" ] || { echo "The proof failed: ${failed#, }." >&2; exit 1; }
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 # What build/dist held is moved aside, not removed.
@@ -767,6 +764,7 @@ if [ -e build/dist ]; then
     echo "What build/dist held before this release is now in $aside."
 fi
 mv "$dist" build/dist
-dist=build/dist made_dist=''
+dismiss "rm -rf '$dist'"
+dist=build/dist
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'

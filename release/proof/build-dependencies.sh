@@ -12,6 +12,7 @@
 # Build-Depends bring, and nothing that a client of the proof holds; then
 # check_autopkgtest, where the package's Depends bring what it needs.
 check_build_dependencies() (
+    new_exit_stack
     make_root bookworm --include=build-essential
     mkdir -p "$root/tmp/dist"
     cp -r "$dist/." "$root/tmp/dist/"

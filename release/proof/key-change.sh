@@ -109,9 +109,9 @@ rotation_step() {
     version_of_step=$(rotation_version "$1")
     repack "$dist/$deb" "$version_of_step"
     retired_keyring "${4:+$proof/$4}" "$3" "$proof/retired-$1.gpg"
-    apt_source_packages "$proof/packages-$version_of_step" "$proof/keys-$2.gpg" "$proof/rotation.sources" \
+    apt_source_packages "" "$proof/packages-$version_of_step" "$proof/keys-$2.gpg" "$proof/rotation.sources" \
         "$proof/packages-$version_of_step/bitfacts_${version_of_step}_amd64.deb" "$proof/retired-$1.gpg"
-    repository "$proof/rotation-$(echo "$1" | tr 123 abc)" "$3" "${4:+$proof/$4}" "${5:+$proof/$5.gpg}" \
+    repository "" "$proof/rotation-$(echo "$1" | tr 123 abc)" "$3" "${4:+$proof/$4}" "${5:+$proof/$5.gpg}" \
         "$proof/packages-$version_of_step"/*.deb
 }
 
