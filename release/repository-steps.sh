@@ -60,8 +60,10 @@ sign_repository() {
 apt_source_packages() {
     local root="$1" out="$2" work
     shift 2
+    # It makes its own folder, which OUT, holding DEB, may be.
     if [ -z "$root" ]; then
-        sh release/apt-source/apt-source-packages.sh "$out" "$1" "$2" "$3" "$epoch" "${4:-}"
+        sh release/apt-source/apt-source-packages.sh "$out.apt-source" "$1" "$2" "$3" "$epoch" "${4:-}" &&
+            mkdir -p "$out" && cp "$out.apt-source/"* "$out/" && rm -rf "$out.apt-source"
         return
     fi
     work=$root/build/apt-source-input

@@ -19,7 +19,9 @@
 set -eu
 out=$(realpath "$1") keyring=$2 sources=$3 deb=$4 epoch=$5 retired=${6:-}
 here=$(dirname "$(realpath "$0")")
-version=$(dpkg-deb -f "$deb" Version | sed 's/-[^-]*$//')
+# Read apart, so that a DEB that cannot be read stops it.
+version=$(dpkg-deb -f "$deb" Version)
+version=${version%-*}
 work=$out.work
 
 # control PACKAGE FIELD...: the package's control file.
