@@ -34,10 +34,6 @@
 #               fetch by name, as release/published lists it, a path each,
 #               sorted; with FLAG, the names marked so there, and without,
 #               all but the optional ones ("*" for a version matches any)
-#   published_files
-#               the files of the release, run in the folder that holds it:
-#               each below it, but SHA256SUMS and its signature, a path
-#               each, sorted
 
 dist=build/dist
 build_path=/build/bitfacts
@@ -77,8 +73,4 @@ published_names() {
         flag == "" { for (i = 2; i <= NF; i++) if ($i == "optional") next; print $1; next }
         { for (i = 2; i <= NF; i++) if ($i == flag) { print $1; next } }' release/published |
         sed "s/DEBIAN_VERSION/$2/g; s/VERSION/$1/g; s/WINGET_ID/$winget_id/g" | LC_ALL=C sort
-}
-
-published_files() {
-    find . -type f ! -path ./SHA256SUMS ! -path ./SHA256SUMS.sig | sed 's|^\./||' | LC_ALL=C sort
 }

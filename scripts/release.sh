@@ -8,7 +8,7 @@
 #
 #   scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]
 #                      [--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp]
-#                      [--no-tests] [BUILDINFO]
+#                      [--no-tests] [--rebuild-of DIR]
 #
 # This file owns the order of a release, and each refusal made before
 # anything is built, which is all that --check does: the options, the
@@ -19,14 +19,14 @@
 # package, the repository, the manifests and the signed sums in a folder of
 # its own; proves them on Debian 12 and 13 (release-proof.sh); and puts the
 # folder in place of build/dist once all has passed. The names that its
-# parts share are facts.sh's. Given BUILDINFO, an earlier release's record
-# of its root, it rebuilds that release with the root's very packages and
-# the published signatures, and compares.
+# parts share are facts.sh's. With --rebuild-of, which rebuild.sh gives it,
+# it makes again the release whose published files are in DIR, with its
+# root's very packages, attaching its signatures in place of keys.
 set -eu
 
 usage() {
     echo "usage: scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]" \
-        "[--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp] [--no-tests] [BUILDINFO]" >&2
+        "[--previous DIR] [--url URL] [--timestamp-url URL | --no-timestamp] [--no-tests] [--rebuild-of DIR]" >&2
     exit 2
 }
 
@@ -46,11 +46,13 @@ key_id=${BITFACTS_RELEASE_KEY_ID:-} next_key_id=${BITFACTS_RELEASE_NEXT_KEY_ID:-
 # As the proof runs this command again, from other folders.
 [ -z "$passphrase" ] || export BITFACTS_RELEASE_KEY_PASSPHRASE_FILE="$passphrase"
 [ -z "$next_passphrase" ] || export BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE="$next_passphrase"
-previous='' url='' check_only=''
+previous='' url='' check_only='' published=''
 timestamp_url=${BITFACTS_TIMESTAMP_URL:-} no_timestamp='' no_tests=''
 while [ $# -gt 0 ]; do
     case $1 in
-    --key | --next-key | --key-id | --next-key-id | --previous | --url | --timestamp-url) [ $# -ge 2 ] || usage ;;
+    --key | --next-key | --key-id | --next-key-id | --previous | --url | --timestamp-url | --rebuild-of)
+        [ $# -ge 2 ] || usage
+        ;;
     esac
     case $1 in
     --check) check_only=yes && shift && continue ;;
@@ -64,12 +66,13 @@ while [ $# -gt 0 ]; do
     --next-key-id) next_key_id=$2 next_key_file= ;;
     --previous) previous=$(absolute "$2") ;;
     --url) url=$2 ;;
+    --rebuild-of) published=$(absolute "$2") ;;
     -*) usage ;;
     *) break ;;
     esac
     shift 2
 done
-[ $# -le 1 ] || usage
+[ $# -eq 0 ] || usage
 [ -z "$timestamp_url" ] || [ -z "$no_timestamp" ] || usage
 # Two keys sign at once in one gpg home: a file's, or the releaser's own.
 if [ -n "$key$next_key_file" ] && [ -n "$key_id$next_key_id" ]; then
@@ -98,30 +101,12 @@ else
     # shellcheck disable=SC2034 # for the proof's runs of this command
     stamping=''
 fi
-if [ $# -eq 0 ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] &&
+if [ -z "$published" ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] &&
     [ -z "$timestamp_url$no_timestamp" ]; then
     echo "A code-signing certificate is named, but no timestamp server: name one with --timestamp-url (or BITFACTS_TIMESTAMP_URL), or sign without, so that the signatures end with the certificate, with --no-timestamp." >&2
     exit 2
 fi
 
-# A rebuild's record and what was published beside it, read first, as they
-# may be named from another folder; copied below.
-published=''
-if [ $# -gt 0 ]; then
-    case ${1##*/} in
-    bitfacts-[0-9]*.buildinfo) ;;
-    *)
-        echo "$1 is not the record of a release's root: give its bitfacts-VERSION.buildinfo." >&2
-        exit 2
-        ;;
-    esac
-    earlier_buildinfo=$(cat "$1") || exit 2
-    # What was published beside it.
-    release_dir=$(cd "$(dirname "$1")" && pwd)
-    published_url=$(dpkg-deb --fsys-tarfile "$release_dir"/bitfacts-apt-source_*_all.deb 2>/dev/null |
-        tar -xO ./etc/apt/sources.list.d/bitfacts.sources 2>/dev/null | sed -n 's/^URIs: //p')
-    [ -z "$published_url" ] || url=$published_url
-fi
 # Where the project publishes its releases, and its page.
 site=$(sed -n 's/^site=//p' "$(dirname "$0")/../identity.conf")
 homepage=$(sed -n 's/^homepage=//p' "$(dirname "$0")/../identity.conf")
@@ -143,7 +128,7 @@ case $(printf '%s\n' "$url" | sed 's|^[a-z]*://\([^/:]*\).*|\1|') in
 *.example | *.invalid | *.test | *.localhost | example.com | example.net | example.org | *.example.com | \
     *.example.net | *.example.org) rehearsal=yes ;;
 esac
-[ $# -eq 0 ] || rehearsal=yes
+[ -z "$published" ] || rehearsal=yes
 # The address goes into a deb822 field as it is, and the release's other
 # files go at its parent, which a site's root has not. Users, apt and uscan
 # fetch them over https, which alone tells them that they reached the site.
@@ -172,19 +157,6 @@ fi
 # The roots' shared cache keeps no .deb of ours: the next proof downloads
 # its own.
 on_exit 'rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb'
-# A rebuild takes what release/published marks so, the repository, and the
-# sums, into a folder of its own, removed when it ends.
-if [ -n "${release_dir:-}" ]; then
-    mkdir -p build
-    published=$(mktemp -d "$PWD/build/published.XXXXXX")
-    on_exit "rm -rf '$published'"
-    { published_names '*' '*' rebuild && echo apt && echo SHA256SUMS; } | while read -r name; do
-        # shellcheck disable=SC2086 # a name for the release's version, "*"
-        for file in "$release_dir"/$name; do
-            [ ! -e "$file" ] || cp -r "$file" "$published/" || exit 1
-        done
-    done || exit 1
-fi
 log=build/release.log
 out=build/release-root
 
@@ -535,17 +507,6 @@ sources() {
     echo "Signed-By: /usr/share/keyrings/bitfacts-archive-keyring.gpg"
 }
 
-# sign_sums: SHA256SUMS, of every file below build/dist but itself and its
-# signature, the repository and the manifests among them, signed.
-sign_sums() {
-    local name
-    for name in $(published_names "$version" "$debian_version"); do
-        [ -e "$dist/$name" ] || { echo "The release made no $name, which it publishes." >&2; exit 1; }
-    done
-    (cd "$dist" && published_files | xargs sha256sum >../SHA256SUMS && mv ../SHA256SUMS .)
-    sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
-}
-
 # no_keys: no private key reaches the release, the ones it was signed with
 # least of all, nor the token's PIN or a release key's passphrase: not in
 # build/dist, the release's logs, or the build root's sources, builds and
@@ -595,7 +556,7 @@ else
 fi
 check_signing_files || exit 1
 # A rebuild attaches the published signatures: it needs no key.
-[ $# -gt 0 ] || check_token || exit 1
+[ -n "$published" ] || check_token || exit 1
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
@@ -623,10 +584,10 @@ if [ -n "$check_only" ]; then
     echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
     exit 0
 fi
-if [ $# -gt 0 ]; then
+if [ -n "$published" ]; then
     # Every package of the release's root, at its version.
-    include=$(printf '%s\n' "$earlier_buildinfo" | /usr/bin/python3 release/records.py depends - | tr ' ' = | paste -sd,)
-    [ -n "$include" ] || { echo "$1 names no Installed-Build-Depends." >&2; exit 1; }
+    include=$(/usr/bin/python3 release/records.py depends "$published/$root_buildinfo" | tr ' ' = | paste -sd,)
+    [ -n "$include" ] || { echo "$published/$root_buildinfo names no Installed-Build-Depends." >&2; exit 1; }
 elif [ -n "$no_tests" ]; then
     # What builds and packages, without what only the tests need.
     include=$(packages_of build deb windows repository | tr ' ' ',')
@@ -685,7 +646,8 @@ sh release/manifests.sh "$dist" "$parent" "$version" "$epoch" "$homepage"
 step "Checking the manifests for winget and Scoop" \
     /usr/bin/python3 release/check-manifests.py "$dist" "$parent" "$version" "$homepage"
 sh release/index-page.sh "$dist" "$version"
-sign_sums
+sh release/sums.sh "$dist" "$version" "$debian_version"
+sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 no_keys
 # Published as it is, by a web server that runs as another user, and copied
 # by tools that keep modes: every user reads it.
@@ -695,20 +657,6 @@ find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 64
 cp "$root$build_path/build/windows/signature/impar.exe.unsigned" "$proof/"
 undo remove_root
 prepare_proof
-if [ $# -gt 0 ]; then
-    # The date is the rebuild's own, and so is the signature, made with a
-    # throwaway key: the signed texts are compared.
-    # The root's record sums every package, and the .deb's its own build.
-    for record in "$root_buildinfo" "$buildinfo"; do
-        gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$published/$record" 2>/dev/null |
-            grep -v '^Build-Date: ' >"$proof/earlier.buildinfo"
-        gpgv --keyring "$key_home/keyring.gpg" --output - "$dist/$record" 2>/dev/null | grep -v '^Build-Date: ' |
-            diff -u "$proof/earlier.buildinfo" - >&2 || { echo "This rebuild's $record differs from the release's." >&2; exit 1; }
-    done
-    diff -r --exclude=InRelease --exclude=Release.gpg "$published/apt" "$dist/apt" >&2 ||
-        { echo "This rebuild's repository differs from that of $1." >&2; exit 1; }
-    echo "The rebuild gives the release's $root_buildinfo and $buildinfo to the bit but for their dates and signatures, so every package and the source archive and package, and its repository but for the signatures."
-fi
 
 # The clients and the refusals side by side, each with a log of its own,
 # shown in turn, as PID:NAME. A client's root is its own to remove; the
