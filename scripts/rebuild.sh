@@ -22,6 +22,7 @@ usage() {
 no_tests=''
 [ "${1:-}" != --no-tests ] || { no_tests=--no-tests && shift; }
 [ $# -eq 1 ] || usage
+case $1 in -*) usage ;; esac
 case ${1##*/} in
 bitfacts-[0-9]*.buildinfo) ;;
 *)

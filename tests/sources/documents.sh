@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: MIT
 
 # The documents stay true to what they name: each option that README.md,
-# RELEASING.md or CONTRIBUTING.md gives scripts/release.sh is one that its
-# usage lists, and the other commands are given none, each file of ours that
+# RELEASING.md or CONTRIBUTING.md gives scripts/release.sh or
+# scripts/rebuild.sh is one that its usage lists, and the other commands
+# are given none, each file of ours that
 # they name is there, and each setting that they name (BITFACTS_...,
 # CODE_SIGNING_...) is read by the build or a script. So a renamed option,
 # file or setting fails, until its reader's document says the new name.
@@ -61,21 +62,27 @@ identity_problems() {
     grep -qF "    git clone $sources " "$dir/CONTRIBUTING.md" || echo "$dir/CONTRIBUTING.md does not clone $sources."
 }
 
-# The release command's usage, as it prints it for an option it does not know.
-usage=$(sh scripts/release.sh --no-such-option 2>&1 || true)
-case $usage in
-usage:*) ;;
-*) echo "scripts/release.sh does not print its usage for an option that it does not know: $usage"; exit 1 ;;
-esac
+# The commands that take options, and the usage of each, as it prints it
+# for an option it does not know.
+mkdir -p "$work"
+for command in release rebuild; do
+    sh "scripts/$command.sh" --no-such-option >"$work/usage.$command" 2>&1 || true
+    grep -q '^usage:' "$work/usage.$command" || {
+        echo "scripts/$command.sh does not print its usage for an option that it does not know: $(cat "$work/usage.$command")"
+        exit 1
+    }
+done
 problems=$(for document in $documents; do
-    # Each use of the command, in a block or in a code span, to its end.
-    grep -oE 'scripts/release\.sh( [^`]*)?' "$document" | grep -oE -- '--[a-z][a-z-]*' | sort -u |
-        while read -r option; do
-            printf '%s\n' "$usage" | grep -qE -- "(\[| )$option( |\]|$)" ||
-                echo "$document gives scripts/release.sh $option, which its usage does not list."
-        done
+    # Each use of a command, in a block or in a code span, to its end.
+    for command in release rebuild; do
+        grep -oE "scripts/$command\\.sh( [^\`]*)?" "$document" | grep -oE -- '--[a-z][a-z-]*' | sort -u |
+            while read -r option; do
+                grep -qE -- "(\[| )$option( |\]|$)" "$work/usage.$command" ||
+                    echo "$document gives scripts/$command.sh $option, which its usage does not list."
+            done
+    done
     # The other commands take no option.
-    grep -oE 'scripts/[a-z-]+\.sh( [^`]*)?' "$document" | grep -v '^scripts/release\.sh' |
+    grep -oE 'scripts/[a-z-]+\.sh( [^`]*)?' "$document" | grep -vE '^scripts/(release|rebuild)\.sh' |
         grep -E -- ' --?[a-z]' | sort -u | while read -r use; do
             echo "$document gives \"$use\", but ${use%% *} takes no option."
         done
