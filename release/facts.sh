@@ -11,6 +11,9 @@
 #   dist        build/dist, where the release is collected
 #   build_path  where the release's sources are unpacked and built, in the
 #               build root
+#   build_environment
+#               what the README's commands have in their environment there,
+#               beside the signing settings, as the root's record names it
 #   index       the repository's Packages, below its root
 #   winget_id   the release's PackageIdentifier in winget
 #   url         --url: the repository's address, the other files' parent
@@ -37,6 +40,7 @@
 
 dist=build/dist
 build_path=/build/bitfacts
+build_environment="LANG=C.UTF-8 CI=true"
 index=dists/stable/main/binary-amd64/Packages
 winget_id=bitfacts.bitfacts
 

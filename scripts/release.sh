@@ -311,7 +311,7 @@ stop_serving_token() {
 #   BITFACTS_SIGNING_PIN_FILE, in the releaser's environment
 #   -> mounted read-only at /run/signing/PIN_FILE in the root, here
 #   -> BITFACTS_SIGNING_PIN_FILE=/run/signing/PIN_FILE, a line of
-#      run/signing.env, which build_release reads into $signed_with
+#      run/signing.env, which build_release reads
 #   -> assignments before the README's commands in the root, as
 #      build_release runs them (try_run_command, try_test_command)
 #   -> CODE_SIGNING_PIN_FILE in the windows build's CMake cache, and the
@@ -376,12 +376,14 @@ timestamp_record() {
     fi
 }
 
-# build_release: in a fresh Debian 12 root, the source archive and, from it,
-# the README's two commands, or with --no-tests the release and windows
-# builds and their packages.
+# build_release COMMIT PACKAGES: in a fresh Debian 12 root that holds
+# PACKAGES (a comma-separated list), the source archive of COMMIT and, from
+# it, the README's two commands, or with --no-tests the release and windows
+# builds and their packages, in the environment $build_environment.
 build_release() {
+    local commit="$1" signed_with stamped_with
     echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
-    make_root bookworm --architectures=amd64,i386 --include="$include"
+    make_root bookworm --architectures=amd64,i386 --include="$2"
     mkdir -p "$root/build"
     git clone --quiet --no-checkout "$PWD" "$root/build/clone"
     git -C "$root/build/clone" checkout --quiet "$commit"
@@ -389,7 +391,6 @@ build_release() {
     in_root root /build "git -C clone archive --format=tar.gz --prefix=$source/ HEAD >$source.tar.gz &&
         mkdir ${build_path#/build/} && tar -xzf $source.tar.gz -C ${build_path#/build/} --strip-components=1 &&
         rm -rf clone"
-    environment="LANG=C.UTF-8 CI=true"
     signing >"$root/run/signing.env" || exit 1
     timestamp_settings >"$root/run/timestamping.env" || exit 1
     signed_with=$(tr '\n' ' ' <"$root/run/signing.env")
@@ -404,16 +405,16 @@ build_release() {
     esac
     if [ -n "$no_tests" ]; then
         step "Building and packaging the release and windows builds there, without their tests" \
-            in_root root "$build_path" "$environment sh -c 'cmake --preset release &&
+            in_root root "$build_path" "$build_environment sh -c 'cmake --preset release &&
                 cmake --build --preset release && cpack --preset release' &&
-                $environment $signed_with $stamped_with sh -c 'cmake --preset windows &&
+                $build_environment $signed_with $stamped_with sh -c 'cmake --preset windows &&
                 cmake --build --preset windows && cpack --preset windows'"
     else
         # A rebuild's root has all it needs from the start: nobody would build.
         [ -n "$published" ] || try_as_nobody "$build_path" "$out" || exit 1
         # shellcheck disable=SC2086 # settings, a NAME=value word each
-        try_run_command "$build_path" "$out" $environment $signed_with $stamped_with &&
-            try_test_command "$build_path" "$out" $environment $signed_with $stamped_with || exit 1
+        try_run_command "$build_path" "$out" $build_environment $signed_with $stamped_with &&
+            try_test_command "$build_path" "$out" $build_environment $signed_with $stamped_with || exit 1
     fi
     # What indexes the repository, in the root.
     step "Installing what indexes the repository there" \
@@ -466,8 +467,7 @@ debian_packages() {
 # collect: the packages, their records, the source archive with its
 # signature, and the source package, into build/dist.
 collect() {
-    local work="$root/build/debian" file
-    windows=$root$build_path/build/windows
+    local work="$root/build/debian" windows="$root$build_path/build/windows" file
     for package in "$root$build_path/build/release/"bitfacts-*.tar.gz "$root/build/debian-out/$deb" \
         "$windows/"bitfacts-*.zip "$windows/"bitfacts-*.msi; do
         [ -e "$package" ] || continue
@@ -481,7 +481,7 @@ collect() {
     cp "$windows/"bitfacts-*-impar.exe.p7s "$windows/"bitfacts-*.msi.p7s "$dist/"
     # The CA of a throwaway certificate, for checking the signature, and a
     # rebuild's attaching it; its key is gone with the build.
-    if [ -z "$signed_with" ]; then
+    if [ -e "$windows/throwaway-certificate/ca.pem" ]; then
         cp "$windows/throwaway-certificate/ca.pem" "$dist/throwaway-code-signing-ca.pem"
     elif [ -n "$published" ] && [ -e "$published/throwaway-code-signing-ca.pem" ]; then
         cp "$published/throwaway-code-signing-ca.pem" "$dist/"
@@ -507,13 +507,12 @@ sources() {
     echo "Signed-By: /usr/share/keyrings/bitfacts-archive-keyring.gpg"
 }
 
-# no_keys: no private key reaches the release, the ones it was signed with
-# least of all, nor the token's PIN or a release key's passphrase: not in
-# build/dist, the release's logs, or the build root's sources, builds and
-# home; and the keyring holds the public key alone.
+# no_keys ROOT: no private key reaches the release, the ones it was signed
+# with least of all, nor the token's PIN or a release key's passphrase: not
+# in build/dist, the release's logs, or the sources, builds and home of the
+# build root ROOT; and the keyring holds the public key alone.
 no_keys() {
-    local secret
-    certificate_key=$windows/throwaway-certificate/key.pem
+    local root="$1" secret certificate_key="$1$build_path/build/windows/throwaway-certificate/key.pem"
     [ -e "$certificate_key" ] || certificate_key=${BITFACTS_SIGNING_KEY:-}
     set --
     for secret in "${BITFACTS_SIGNING_PIN_FILE:-}" "${BITFACTS_SIGNING_PASSWORD_FILE:-}" "$passphrase" "$next_passphrase"; do
@@ -605,7 +604,7 @@ on_exit "rm -rf '$dist'"
 proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
 on_exit "rm -rf '$proof'"
 
-build_release
+build_release "$commit" "$include"
 debian_packages
 collect
 # The keyring package carries the keys as they are now; a rebuild's, the
@@ -629,7 +628,7 @@ repository "$root" "$dist/apt" "$release_keys" "$previous" "$ours" "$dist/$deb" 
     "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"
 # The record of the root, signed.
 # shellcheck disable=SC2086 # settings, a NAME=value word each
-sh release/root-record.sh "$root" "$dist" "$version" "$debian_version" "$build_path" $environment \
+sh release/root-record.sh "$root" "$dist" "$version" "$debian_version" "$build_path" $build_environment \
     >"$dist/$root_buildinfo.unsigned"
 sign "$release_keys" clear "$dist/$root_buildinfo.unsigned" "$dist/$root_buildinfo"
 rm "$dist/$root_buildinfo.unsigned"
@@ -648,7 +647,7 @@ step "Checking the manifests for winget and Scoop" \
 sh release/index-page.sh "$dist" "$version"
 sh release/sums.sh "$dist" "$version" "$debian_version"
 sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
-no_keys
+no_keys "$root"
 # Published as it is, by a web server that runs as another user, and copied
 # by tools that keep modes: every user reads it.
 find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 644 {} +
