@@ -80,3 +80,13 @@ apt_source_packages() {
     mkdir -p "$out"
     cp "$root/build/apt-source/"* "$out/"
 }
+
+# sources URL: the deb822 stanza that adds the repository at URL.
+sources() {
+    echo "Types: deb"
+    echo "URIs: $1"
+    echo "Suites: stable"
+    echo "Components: main"
+    echo "Architectures: amd64"
+    echo "Signed-By: /usr/share/keyrings/bitfacts-archive-keyring.gpg"
+}
