@@ -3,10 +3,10 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2034 # the names it sets are for what sources it
 
-# Sourced by release.sh: the release's facts, the one set of names that the
-# release command and what it sources (release-key.sh, release-proof.sh)
-# share. They are set here and by release.sh's options alone; each part
-# reads them, and takes all else as its parameters.
+# Sourced by release.sh and its steps: the release's facts, the one set of
+# names that they share. They are set here, and by the options of
+# release.sh, which gives them to its steps (build.sh, prove.sh) as their
+# settings; each part reads them, and takes all else as its parameters.
 #
 #   dist        build/dist, where the release is collected
 #   build_path  where the release's sources are unpacked and built, in the

@@ -3,8 +3,9 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2154 # reads the release's facts
 
-# Sourced by release.sh: the OpenPGP keys that sign a release, held by gpg in
-# a home of its own that lives only while the script runs.
+# Sourced by release.sh, which opens the keys, and by its steps (build.sh,
+# prove.sh), which sign with them: the OpenPGP keys that sign a release,
+# held by gpg in a home of its own that lives only while release.sh runs.
 #
 #   open_release_key FILE PASSPHRASE_FILE [NEXT_FILE NEXT_PASSPHRASE_FILE]
 #                       takes the secret key in FILE, or with FILE empty makes

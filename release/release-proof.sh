@@ -3,7 +3,7 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2154,SC2034 # the release's facts, root and keys; its checks'
 
-# Sourced by release.sh, after debian-root.sh and release-key.sh: proves a
+# Sourced by prove.sh, after debian-root.sh and release-key.sh: proves a
 # release in build/dist where users take it, on fresh Debian roots, with the
 # repositories in $proof: release (the one published), upgrade (with an
 # earlier version in it), altered copies of release that apt must refuse,

@@ -3,11 +3,11 @@
 # shellcheck shell=sh
 # shellcheck disable=SC2154 # the epoch and the build path, release facts
 
-# Sourced by release.sh, after debian-root.sh and release-key.sh, and by the
-# proof: makes an apt repository, and the packages that add it, dated as the
-# release ($epoch). The release's own are made in its build root, whose
-# tools its record names; the proof's, with ROOT empty, here, once that root
-# is gone.
+# Sourced by build.sh and prove.sh, after debian-root.sh and release-key.sh:
+# makes an apt repository, and the packages that add it, dated as the
+# release ($epoch), and the deb822 stanza of its source (sources URL). The
+# release's own are made in its build root, whose tools its record names;
+# the proof's, with ROOT empty, here, once that root is gone.
 
 # repository ROOT OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
 # repository of the DEBs and of the .debs of the repository PREVIOUS (none if

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=sh
 
-# Sourced by release.sh and build.sh: the PKCS#11 token that holds the
+# Sourced by build.sh and prove.sh: the PKCS#11 token that holds the
 # code-signing key, named by BITFACTS_SIGNING_PKCS11_MODULE and _KEY.
 #
 #   token_of KEY        the URI of the token that the PKCS#11 URI KEY names a

@@ -91,16 +91,6 @@ fi
     echo "--timestamp-url names no http or https address, or list of them separated by \";\": \"$timestamp_url\"." >&2
     exit 2
 }
-# The timestamp options as given, for the proof's runs of this command
-# (release_refuses).
-if [ -n "$no_timestamp" ]; then
-    stamping=--no-timestamp
-elif [ -n "$timestamp_url" ]; then
-    stamping="--timestamp-url $timestamp_url"
-else
-    # shellcheck disable=SC2034 # for the proof's runs of this command
-    stamping=''
-fi
 if [ -z "$published" ] && [ -n "${BITFACTS_SIGNING_CERT:-}${BITFACTS_SIGNING_PKCS12:-}${BITFACTS_SIGNING_PKCS11_KEY:-}" ] &&
     [ -z "$timestamp_url$no_timestamp" ]; then
     echo "A code-signing certificate is named, but no timestamp server: name one with --timestamp-url (or BITFACTS_TIMESTAMP_URL), or sign without, so that the signatures end with the certificate, with --no-timestamp." >&2
@@ -136,8 +126,6 @@ printf '%s\n' "$url" | grep -qxE 'https://[^[:space:]/]+/[^[:space:]]*[^[:space:
     echo "--url names no https address below a site's root: \"$url\". The repository goes there, and the release's other files at its parent, as in https://HOST/apt for files in https://HOST/." >&2
     exit 2
 }
-# shellcheck disable=SC2034 # for the proof's runs of this command
-addressing="--url $url"
 cd "$(dirname "$0")/.."
 # Users download from the address that the project gives: the release's.
 parent=$(dirname "${url%/}")
@@ -148,15 +136,8 @@ fi
 . scripts/setup.sh
 . scripts/on-exit.sh
 . scripts/git-checkout.sh
-. scripts/debian-root.sh
 . release/facts.sh
 . release/release-key.sh
-. release/repository-steps.sh
-. release/token.sh
-. release/release-proof.sh
-# The roots' shared cache keeps no .deb of ours: the next proof downloads
-# its own.
-on_exit 'rm -f "$apt_cache"/*/bitfacts_*.deb "$apt_cache"/*/bitfacts-*.deb'
 log=build/release.log
 
 # check_tags COMMIT VERSION: refuses a COMMIT whose version tag names another
@@ -366,54 +347,11 @@ sh release/key-scan.sh openssl "$dist" >&2 || { echo "build/dist holds a private
 # Published as it is, by a web server that runs as another user, and copied
 # by tools that keep modes: every user reads it.
 find "$dist" -type d -exec chmod 755 {} + && find "$dist" -type f -exec chmod 644 {} +
-prepare_proof
-
-# The clients and the refusals side by side, each with a log of its own,
-# shown in turn, as PID:NAME. A client's root is its own to remove; the
-# release's clean-up is this shell's. A rebuild, which has no key of the
-# release's, tries the clients alone: the release tried its refusals with
-# its keys.
-parts="bookworm trixie"
-[ -n "$published" ] || parts="$parts refusals"
-proving=''
-for part in $parts; do
-    (
-        new_exit_stack
-        # The check that it is at, which a failure names (at_check).
-        check_file=$proof/$part.check
-        rm -f "$check_file"
-        began=$(date +%s)
-        case $part in
-        refusals) try_refusals ;;
-        *) try_release "$part" ;;
-        esac
-        echo "The proof's $part took $(($(date +%s) - began)) s."
-    ) >"$proof/$part.log" 2>&1 &
-    proving="$proving $!:$part"
-    on_exit "kill $! 2>/dev/null || true; wait $! 2>/dev/null || true"
-done
-failed=''
-for job in $proving; do
-    part=${job#*:} check=''
-    status=0
-    wait "${job%%:*}" || status=$?
-    dismiss "kill ${job%%:*} 2>/dev/null || true; wait ${job%%:*} 2>/dev/null || true"
-    if [ "$status" -ne 0 ]; then
-        check=$(cat "$proof/$part.check" 2>/dev/null) || true
-        if [ -n "$check" ]; then
-            failed="$failed, $part at its check \"$check\""
-        else
-            failed="$failed, $part before its first check"
-        fi
-    fi
-    cat "$proof/$part.log"
-    # A client's failed check, whose log its part has not shown.
-    if [ -n "$check" ] && [ -e "$proof/$part.$check.log" ]; then
-        echo "The log of $part's check \"$check\":"
-        cat "$proof/$part.$check.log"
-    fi
-done
-[ -z "$failed" ] || { echo "The proof failed: ${failed#, }." >&2; exit 1; }
+# The proof, which the folder passes before it takes build/dist's place.
+sh release/prove.sh dist="$dist" proof="$proof" commit="$commit" key_home="$key_home" own_home="$own_home" \
+    own_passphrase="$own_passphrase" release_key="$release_key" release_keys="$release_keys" key="$key" \
+    previous="$previous" url="$url" published="$published" no_tests="$no_tests" timestamp_url="$timestamp_url" \
+    no_timestamp="$no_timestamp"
 (cd "$dist" && sha256sum --quiet -c SHA256SUMS)
 # What build/dist held is moved aside, not removed.
 if [ -e build/dist ]; then
