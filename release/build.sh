@@ -85,8 +85,8 @@ release_facts "$commit" || exit 1
 #   -> sign-program.cmake, which pipes its first line to osslsigncode.
 # The timestamp servers take the same way from timestamp_settings.
 signing() {
+    local names="CERT KEY PKCS12 PASSWORD_FILE PIN_FILE CA" name file
     mkdir -p "$root/run/signing"
-    names="CERT KEY PKCS12 PASSWORD_FILE PIN_FILE CA"
     if [ -n "$published" ] && ls "$published"/*-impar.exe.p7s >/dev/null 2>&1; then
         # The installer's is found beside impar.exe's.
         cp "$published"/*.p7s "$root/run/signing/"
@@ -144,8 +144,9 @@ timestamp_record() {
 
 # build_release COMMIT PACKAGES: in a fresh Debian 12 root that holds
 # PACKAGES (a comma-separated list), the source archive of COMMIT and, from
-# it, the README's two commands, or with --no-tests the release and windows
-# builds and their packages, in the environment $build_environment.
+# it, the README's two commands, or for a rehearsal (no_tests) the release
+# and windows builds and their packages, in the environment
+# $build_environment.
 build_release() {
     local commit="$1" signed_with stamped_with
     echo "Building the release of $(git rev-parse --short "$commit") on Debian 12"
@@ -292,10 +293,12 @@ collect
 # released keyring as it was published.
 keyring=$key_home/keyring.gpg
 [ -z "$published" ] || keyring=$published/bitfacts-archive-keyring.gpg
-sources "$url" >"$key_home/bitfacts.sources"
-# The keys that changes of key retired, for checking what they signed; a
-# rebuild's, as the release published them.
-retired=$key_home/retired.gpg
+# The source that it adds, and the keys that changes of key retired, for
+# checking what they signed; a rebuild's, as the release published them.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-build.XXXXXX")
+on_exit "rm -rf '$scratch'"
+sources "$url" >"$scratch/bitfacts.sources"
+retired=$scratch/retired.gpg
 if [ -n "$published" ]; then
     : >"$retired"
     [ ! -e "$published/bitfacts-archive-removed-keys.gpg" ] ||
@@ -303,7 +306,7 @@ if [ -n "$published" ]; then
 else
     retired_keyring "$previous" "$release_keys" "$retired"
 fi
-apt_source_packages "$root" "$dist" "$keyring" "$key_home/bitfacts.sources" "$dist/$deb" "$retired"
+apt_source_packages "$root" "$dist" "$keyring" "$scratch/bitfacts.sources" "$dist/$deb" "$retired"
 repository "$root" "$dist/apt" "$release_keys" "$previous" "$trusted" "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" \
     "$dist/$source_deb" "$dist/$dsc" "$dist/bitfacts_$debian_version.debian.tar.xz" \
     "$dist/bitfacts_$version.orig.tar.gz" "$dist/bitfacts_$version.orig.tar.gz.asc"

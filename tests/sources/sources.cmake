@@ -5,9 +5,9 @@
 # clang-format and clang-tidy read them, compiled as this build compiles them,
 # the shell files as their shells and shellcheck read them, and as reuse
 # reads their copyright and licence, the documents against what they name,
-# the bump command's refusals and writes, and the test command, which with
+# the bump command's refusals and writes, the test command, which with
 # CI=true fails for a suite that it skips, and whose tries show what a
-# failed test printed.
+# failed test printed, and the scripts' clean-up stack.
 
 if(NOT WIN32)
   # Any message fails.
@@ -54,4 +54,8 @@ if(CHECK_SOURCES)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/failed-tests.sh ${PROJECT_SOURCE_DIR}
                    ${CMAKE_CURRENT_BINARY_DIR}/failed-tests)
   set_tests_properties(test_command.failed_tests PROPERTIES TIMEOUT 60)
+  # The scripts' clean-up stack, on a failure and on signals: a second.
+  add_test(NAME on_exit COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/on-exit.sh ${PROJECT_SOURCE_DIR}
+                                ${CMAKE_CURRENT_BINARY_DIR}/on-exit)
+  set_tests_properties(on_exit PROPERTIES TIMEOUT 60)
 endif()
