@@ -67,6 +67,8 @@ done
 log=build/release.log
 out=build/release-root
 release_facts "$commit" || exit 1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-build.XXXXXX")
+on_exit "rm -rf '$scratch'"
 
 # signing: names in the root what impar.exe is signed with, mounted there
 # read-only so that the key is never copied, or served from its token, or
@@ -190,11 +192,25 @@ build_release() {
     [ -z "${token_server:-}" ] || undo stop_serving_token
 }
 
+# debsign_release CHANGES: debsign signs, with each release key, the .dsc
+# and the .buildinfo of CHANGES that are not signed yet, and then CHANGES,
+# once it sums them as signed, as Debian's uploaders sign theirs; it adds a
+# blank line at the end of each, as it signs. It signs through
+# debsign-gpg.sh, as a command of the name that it takes, on PATH.
+debsign_release() {
+    mkdir -p "$scratch/bin"
+    ln -sf "$PWD/release/debsign-gpg.sh" "$scratch/bin/bitfacts-gpg"
+    PATH="$scratch/bin:$PATH" BITFACTS_DEBSIGN_HOME="${own_home:-$key_home}" \
+        BITFACTS_DEBSIGN_PASSPHRASE_FILE="$own_passphrase" BITFACTS_DEBSIGN_KEYS="$release_keys" \
+        debsign --no-conf --no-re-sign -p bitfacts-gpg -k "${release_keys%% *}" "$1" </dev/null >/dev/null 9>&-
+}
+
 # debian_packages: in the build root, from the source archive and its
 # signature, the source package and the .debs that dpkg-buildpackage makes
 # of it, running the programs' tests, and lintian's word on them; then the
-# .dsc and the .changes signed. A rebuild takes the release's signatures of
-# the archive and of the .dsc, once the rebuilt .dsc is what it signed.
+# .dsc, the .buildinfo and the .changes signed. A rebuild takes the
+# release's signatures of the archive and of the .dsc, once the rebuilt .dsc
+# is what it signed.
 debian_packages() {
     local work="$root/build/debian"
     if [ -n "$published" ]; then
@@ -214,21 +230,12 @@ debian_packages() {
         in_root root /build/debian "tags=\$(lintian -I --no-override $changes 2>/dev/null) &&
             [ -z \"\$tags\" ] || { echo \"\$tags\"; exit 1; }"
     if [ -n "$published" ]; then
-        gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output - "$published/$dsc" 2>/dev/null |
-            cmp -s - "$work/$dsc" || { echo "The rebuilt $dsc is not the one that the release signed." >&2; exit 1; }
+        gpgv --keyring "$published/bitfacts-archive-keyring.gpg" --output "$scratch/released.dsc" "$published/$dsc" \
+            2>/dev/null && { cat "$work/$dsc" && echo; } | cmp -s - "$scratch/released.dsc" ||
+            { echo "The rebuilt $dsc is not the one that the release signed." >&2; exit 1; }
         cp "$published/$dsc" "$work/$dsc"
-    else
-        sign "$release_keys" clear "$work/$dsc" "$work/$dsc.signed"
-        mv "$work/$dsc.signed" "$work/$dsc"
     fi
-    # The .buildinfo is signed too, as debsign signs it, so that dscverify
-    # takes the .changes; which sums the .dsc and the .buildinfo as they are
-    # now signed.
-    sign "$release_keys" clear "$work/$buildinfo" "$work/$buildinfo.signed"
-    mv "$work/$buildinfo.signed" "$work/$buildinfo"
-    in_root root "/build/debian/$source" "dpkg-genchanges --build=full -O../$changes >/dev/null 2>&1"
-    sign "$release_keys" clear "$work/$changes" "$work/$changes.signed"
-    mv "$work/$changes.signed" "$work/$changes"
+    debsign_release "$work/$changes"
 }
 
 # collect: the packages, their records, the source archive with its
@@ -295,8 +302,6 @@ keyring=$key_home/keyring.gpg
 [ -z "$published" ] || keyring=$published/bitfacts-archive-keyring.gpg
 # The source that it adds, and the keys that changes of key retired, for
 # checking what they signed; a rebuild's, as the release published them.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/bitfacts-build.XXXXXX")
-on_exit "rm -rf '$scratch'"
 sources "$url" >"$scratch/bitfacts.sources"
 retired=$scratch/retired.gpg
 if [ -n "$published" ]; then
