@@ -202,7 +202,8 @@ debsign_release() {
     ln -sf "$PWD/release/debsign-gpg.sh" "$scratch/bin/bitfacts-gpg"
     PATH="$scratch/bin:$PATH" BITFACTS_DEBSIGN_HOME="${own_home:-$key_home}" \
         BITFACTS_DEBSIGN_PASSPHRASE_FILE="$own_passphrase" BITFACTS_DEBSIGN_KEYS="$release_keys" \
-        debsign --no-conf --no-re-sign -p bitfacts-gpg -k "${release_keys%% *}" "$1" </dev/null >/dev/null 9>&-
+        debsign --no-conf --no-re-sign -p bitfacts-gpg -k "${release_keys%% *}" "$1" </dev/null \
+        >"$scratch/debsign.log" 2>&1 9>&- || { cat "$scratch/debsign.log" >&2 && return 1; }
 }
 
 # debian_packages: in the build root, from the source archive and its
