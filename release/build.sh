@@ -1,6 +1,7 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 The bitfacts authors
 # SPDX-License-Identifier: MIT
+# shellcheck disable=SC2154 # its settings, which take_settings sets
 
 # The release's build, the step of it that needs a build root: in a fresh
 # Debian 12 root, from the source archive of the commit, the README's two
@@ -36,9 +37,10 @@
 # files from BITFACTS_RELEASE_*_PASSPHRASE_FILE, as release.sh exports them.
 set -eu
 
+settings="dist commit packages no_tests published timestamp_url no_timestamp key_home own_home own_passphrase release_keys url previous trusted unsigned"
+
 usage() {
-    echo "usage: build.sh NAME=VALUE..., each of dist, commit, packages, no_tests, published, timestamp_url," \
-        "no_timestamp, key_home, own_home, own_passphrase, release_keys, url, previous, trusted and unsigned" >&2
+    echo "usage: build.sh NAME=VALUE..., with NAME one of: $settings" >&2
     exit 2
 }
 
@@ -51,17 +53,7 @@ cd "$(dirname "$0")/.."
 . release/release-key.sh
 . release/repository-steps.sh
 . release/token.sh
-dist='' commit='' packages='' no_tests='' published='' timestamp_url='' no_timestamp='' key_home='' own_home=''
-own_passphrase='' release_keys='' url='' previous='' trusted='' unsigned=''
-for setting in "$@"; do
-    case ${setting%%=*} in
-    dist | commit | packages | no_tests | published | timestamp_url | no_timestamp | key_home | own_home | \
-        own_passphrase | release_keys | url | previous | trusted | unsigned) ;;
-    *) usage ;;
-    esac
-    # The value as it is: the name is one of the above.
-    eval "${setting%%=*}=\${setting#*=}"
-done
+take_settings "$settings" "$@" || usage
 [ -n "$dist" ] && [ -n "$commit" ] && [ -n "$key_home" ] && [ -n "$release_keys" ] && [ -n "$url" ] &&
     [ -n "$trusted" ] && [ -n "$unsigned" ] || usage
 log=build/release.log

@@ -32,6 +32,10 @@
 #               names of what it makes: source, deb, dbgsym_deb, dsc,
 #               changes, buildinfo, keyring_deb, source_deb and binaries,
 #               and root_buildinfo, the record of the root that made them
+#   take_settings NAMES NAME=VALUE...
+#               sets each of the blank-separated NAMES, a step's settings,
+#               to the VALUE that an argument gives it, as it is, or to
+#               nothing; fails for a NAME that is not one of them
 #   published_names VERSION DEBIAN_VERSION [FLAG]
 #               what the release of those versions publishes for users to
 #               fetch by name, as release/published lists it, a path each,
@@ -70,6 +74,20 @@ release_facts() {
     source_deb=bitfacts-apt-source_${version}_all.deb
     binaries=bitfacts-$version-Linux-x86_64.tar.gz
     root_buildinfo=bitfacts-$version.buildinfo
+}
+
+take_settings() {
+    local names="$1" setting
+    shift
+    for setting in $names; do
+        eval "$setting=''"
+    done
+    for setting in "$@"; do
+        case " $names " in
+        *" ${setting%%=*} "*) eval "${setting%%=*}=\${setting#*=}" ;;
+        *) return 1 ;;
+        esac
+    done
 }
 
 published_names() {

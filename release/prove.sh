@@ -33,9 +33,10 @@
 # reads from the BITFACTS_SIGNING_* environment.
 set -eu
 
+settings="dist proof commit key_home own_home own_passphrase release_key release_keys key previous url published no_tests timestamp_url no_timestamp"
+
 usage() {
-    echo "usage: prove.sh NAME=VALUE..., each of dist, proof, commit, key_home, own_home, own_passphrase," \
-        "release_key, release_keys, key, previous, url, published, no_tests, timestamp_url and no_timestamp" >&2
+    echo "usage: prove.sh NAME=VALUE..., with NAME one of: $settings" >&2
     exit 2
 }
 
@@ -48,18 +49,7 @@ cd "$(dirname "$0")/.."
 . release/repository-steps.sh
 . release/token.sh
 . release/release-proof.sh
-# shellcheck disable=SC2034 # read by the checks, which shellcheck does not follow
-dist='' proof='' commit='' key_home='' own_home='' own_passphrase='' release_key='' release_keys='' key=''
-previous='' url='' published='' no_tests='' timestamp_url='' no_timestamp=''
-for setting in "$@"; do
-    case ${setting%%=*} in
-    dist | proof | commit | key_home | own_home | own_passphrase | release_key | release_keys | key | previous | \
-        url | published | no_tests | timestamp_url | no_timestamp) ;;
-    *) usage ;;
-    esac
-    # The value as it is: the name is one of the above.
-    eval "${setting%%=*}=\${setting#*=}"
-done
+take_settings "$settings" "$@" || usage
 [ -n "$dist" ] && [ -n "$proof" ] && [ -n "$commit" ] && [ -n "$key_home" ] && [ -n "$release_key" ] &&
     [ -n "$release_keys" ] && [ -n "$url" ] || usage
 log=build/release.log
