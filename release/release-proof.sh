@@ -168,10 +168,15 @@ repository_signed_by() {
         signed_by "$1" "$2" "$3/dists/stable/Release.gpg" "$3/dists/stable/Release"
 }
 
-# signed_by_release_keys: what the release keys sign carries a signature by each.
+# signed_by_release_keys: what the release keys sign carries a signature by
+# each: the sums, the repository, and what debsign signed, but a rebuild's
+# .dsc, which is the release's.
 signed_by_release_keys() {
     signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/SHA256SUMS.sig" "$dist/SHA256SUMS"
     repository_signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/apt"
+    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/$changes"
+    signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/$buildinfo"
+    [ -n "$published" ] || signed_by "$release_keys" "$dist/bitfacts-archive-keyring.gpg" "$dist/$dsc"
 }
 
 # sums_hold LIST DIR: each line of LIST, "SHA256 SIZE NAME", is the sum and
