@@ -341,7 +341,8 @@ repack() {
 # proof serves: the release's; one with an earlier version in it as well,
 # to upgrade from: the release's, when the previous repository had one, and
 # otherwise one made with the repository of such a version as the previous
-# one; altered copies of the release's; and those of the change of key.
+# one; that version's alone, earlier; altered copies of the release's; and
+# those of the change of key.
 prepare_proof() {
     serve
     signed_by_release_keys
@@ -363,6 +364,7 @@ prepare_proof() {
     fi
     if [ -n "$earlier" ]; then
         cp -r "$dist/apt" "$proof/upgrade"
+        cp -r "$previous" "$proof/earlier"
     else
         # The first version, as it was released before it had a Debian
         # revision.

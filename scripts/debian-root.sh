@@ -6,6 +6,10 @@
 # root, after setup.sh: makes one with mmdebstrap, runs commands in it, and
 # removes it, whatever happened.
 #
+#   minimal_debian RELEASE TARGET DIR [MMDEBSTRAP_OPTION...]
+#                       makes a minimal Debian RELEASE in TARGET, a folder or
+#                       a tarball, with this machine's apt sources and
+#                       settings, its sources for it written into DIR
 #   make_root RELEASE [MMDEBSTRAP_OPTION...]
 #                       makes a minimal root of RELEASE (bookworm, trixie) in
 #                       $root, a new folder, with /proc, /dev and /dev/pts
@@ -69,25 +73,33 @@ give_back_cache() {
     own_cache=
 }
 
-# The root reaches Debian's archive the way this machine does, with its own
-# apt sources and settings, so that no address is written anywhere; for
-# another release, with that release's name in them.
+# minimal_debian RELEASE TARGET DIR [MMDEBSTRAP_OPTION...]: a minimal
+# Debian RELEASE in TARGET, a folder or a tarball, made by mmdebstrap. It
+# reaches Debian's archive the way this machine does, with its own apt
+# sources, written into DIR with RELEASE's name in them, and its apt
+# settings, so that no address is written anywhere.
+minimal_debian() {
+    local release="$1" target="$2" dir="$3" here file sources=''
+    shift 3
+    here=$(. /etc/os-release && echo "$VERSION_CODENAME")
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -s "$file" ] || continue
+        sed "s/\b$here\b/$release/g" "$file" >"$dir/${file##*/}"
+        sources="$sources $dir/${file##*/}"
+    done
+    for file in /etc/apt/apt.conf.d/*; do
+        [ -f "$file" ] && set -- "$@" --aptopt="$file"
+    done
+    # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
+    mmdebstrap --variant=minbase --skip=download/empty "$@" "$release" "$target" $sources
+}
+
 make_root() {
     release=$1
     shift
     root=$(realpath "$(mktemp -d "${TMPDIR:-/tmp}/debian-$release.XXXXXX")")
     on_exit remove_root
     mkdir "$root.sources"
-    here=$(. /etc/os-release && echo "$VERSION_CODENAME")
-    sources=
-    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-        [ -s "$file" ] || continue
-        sed "s/\b$here\b/$release/g" "$file" >"$root.sources/${file##*/}"
-        sources="$sources $root.sources/${file##*/}"
-    done
-    for file in /etc/apt/apt.conf.d/*; do
-        [ -f "$file" ] && set -- "$@" --aptopt="$file"
-    done
     cache=$apt_cache/$release
     mkdir -p "$cache"
     # apt locks the cache, and fails if it is taken: a root that finds it
@@ -102,11 +114,10 @@ make_root() {
         find "$cache" -maxdepth 1 -name '*.deb' -exec ln -t "$own_cache" {} +
         cache=$own_cache
     fi
-    # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     step "Making a minimal Debian root of $release in $root" \
-        mmdebstrap --variant=minbase --skip=download/empty \
+        minimal_debian "$release" "$root" "$root.sources" \
         --setup-hook="mkdir -p \"\$1/var/cache/apt/archives\" && mount --bind '$cache' \"\$1/var/cache/apt/archives\"" \
-        "$@" "$release" "$root" $sources
+        "$@"
     rm -rf "$root.sources"
     # Wine needs /proc and /dev, and apt its terminals.
     mount -t proc proc "$root/proc"

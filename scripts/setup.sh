@@ -50,8 +50,10 @@ packages_of() {
         # and python3-debian Debian's records;
         # p11-kit serves a code-signing token to the release's root, and
         # p11tool checks it; rsync publishes it as the guide says, for the
-        # proof; debsign signs the source package and the .changes.
-        release) echo gpg gpg-agent gpgv file msitools python3-yaml python3-debian p11-kit gnutls-bin rsync devscripts ;;
+        # proof; debsign signs the source package and the .changes, and
+        # piuparts tries the .deb as Debian's archive does.
+        release) echo gpg gpg-agent gpgv file msitools python3-yaml python3-debian p11-kit gnutls-bin rsync devscripts \
+            piuparts ;;
         # What the release's check reads the keys, the certificate, a token
         # and the previous repository's records with.
         check) echo git gpg gpg-agent openssl gnutls-bin python3-debian ;;

@@ -1,0 +1,42 @@
+# SPDX-FileCopyrightText: 2027 The bitfacts authors
+# SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # reads the release's facts and the proof's server
+
+# Sourced by release-proof.sh: piuparts' word on the .deb, as Debian's
+# archive tests every package.
+
+# check_piuparts: on a minimal Debian 12 of its own, piuparts installs the
+# .deb, purges it and finds nothing left behind or changed, and then
+# installs the earlier version from the proof's repository "earlier",
+# upgrades to the .deb and purges it. That repository's signature is for
+# the clients' checks: here apt takes it as trusted. It runs on this
+# machine, in a folder of its own, whose mounts and files go when it ends.
+check_piuparts() (
+    work=$proof/piuparts
+    new_exit_stack
+    mkdir -p "$work/sources" "$work/tmp"
+    on_exit "end_piuparts '$work'"
+    step "Making a minimal Debian 12 for piuparts" \
+        minimal_debian bookworm "$work/base.tar.gz" "$work/sources" \
+        --customize-hook="echo 'deb [trusted=yes] http://127.0.0.1:$port/earlier/ stable main' \
+            >\"\$1/etc/apt/sources.list.d/bitfacts-earlier.list\"" 9>&-
+    piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
+        --distribution bookworm --log-file "$work/piuparts.log" "$dist/$deb" >/dev/null 2>&1 9>&- || {
+        tail -n 40 "$work/piuparts.log" >&2
+        echo "piuparts fails $deb on $release." >&2
+        return 1
+    }
+    grep -q 'PASS: Installation, upgrade and purging tests' "$work/piuparts.log" ||
+        { echo "piuparts did not upgrade to $deb from the repository's earlier version." >&2; return 1; }
+    echo "On $release, piuparts installs and purges $deb, and upgrades to it from the earlier version, leaving nothing behind."
+)
+
+# end_piuparts DIR: what piuparts left in DIR, if it was ended, goes: its
+# chroot's mounts first.
+end_piuparts() {
+    mounts_below "$1" | while IFS= read -r mount; do
+        umount "$mount" 2>/dev/null || umount -l "$mount" || true
+    done
+    [ -n "$(mounts_below "$1")" ] || rm -rf --one-file-system "$1"
+}
