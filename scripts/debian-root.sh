@@ -55,9 +55,19 @@ remove_root() {
         echo "$(mounts_below "$root" | head -n 1) is still mounted, so $root is left in place." >&2
         return 1
     fi
-    rm -rf --one-file-system "$root" "$root.sources"
+    # What an ended mmdebstrap left writing there may write on for a moment:
+    # the root is removed again until it is gone, and what cannot be, said.
+    for _ in 1 2 3 4 5; do
+        rm -rf --one-file-system "$root" "$root.sources" 2>/dev/null || true
+        [ -e "$root" ] || break
+        sleep 1
+    done
     exec 9>&-
     give_back_cache
+    [ ! -e "$root" ] || {
+        echo "$root could not be removed: $(rm -rf --one-file-system "$root" 2>&1 | head -n 1)" >&2
+        return 1
+    }
 }
 
 # give_back_cache: what a root with a cache of its own downloaded goes to
