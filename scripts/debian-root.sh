@@ -15,6 +15,8 @@
 #                       $root, a new folder, with /proc, /dev and /dev/pts
 #                       mounted and apt's cache shared, and pushes its
 #                       removal, remove_root, on the exit stack (on-exit.sh)
+#   remove_tree DIR     removes DIR, what is mounted below it first, and
+#                       fails, saying why, if it cannot
 #   in_root USER DIR COMMAND
 #                       runs the shell command COMMAND in the root as USER,
 #                       in DIR, with nothing else in the environment but a
@@ -44,30 +46,34 @@ end_processes() {
     done
 }
 
+# remove_tree DIR: removes DIR, unmounting first what is mounted below it.
 # A recursive delete through a bound /dev would delete the host's devices:
-# unmount first, make sure, and never cross into another file system.
-remove_root() {
-    end_processes
-    mounts_below "$root" | while IFS= read -r mount; do
+# it makes sure, and never crosses into another file system. What something
+# still writes there, as an ended mmdebstrap may for a moment, it removes
+# again; what it cannot remove, it says, and fails.
+remove_tree() {
+    mounts_below "$1" | while IFS= read -r mount; do
         umount "$mount" 2>/dev/null || umount -l "$mount" || true
     done
-    if [ -n "$(mounts_below "$root")" ]; then
-        echo "$(mounts_below "$root" | head -n 1) is still mounted, so $root is left in place." >&2
+    if [ -n "$(mounts_below "$1")" ]; then
+        echo "$(mounts_below "$1" | head -n 1) is still mounted, so $1 is left in place." >&2
         return 1
     fi
-    # What an ended mmdebstrap left writing there may write on for a moment:
-    # the root is removed again until it is gone, and what cannot be, said.
     for _ in 1 2 3 4 5; do
-        rm -rf --one-file-system "$root" "$root.sources" 2>/dev/null || true
-        [ -e "$root" ] || break
+        rm -rf --one-file-system "$1" 2>/dev/null || true
+        [ -e "$1" ] || return 0
         sleep 1
     done
+    echo "$1 could not be removed: $(rm -rf --one-file-system "$1" 2>&1 | head -n 1)" >&2
+    return 1
+}
+
+remove_root() {
+    end_processes
+    remove_tree "$root" || return 1
+    rm -rf "$root.sources"
     exec 9>&-
     give_back_cache
-    [ ! -e "$root" ] || {
-        echo "$root could not be removed: $(rm -rf --one-file-system "$root" 2>&1 | head -n 1)" >&2
-        return 1
-    }
 }
 
 # give_back_cache: what a root with a cache of its own downloaded goes to

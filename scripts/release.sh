@@ -17,7 +17,7 @@
 # steps, in a folder of its own: the build, with the packages, the Debian
 # source package and the repository, in a root of its own (build.sh); the
 # manifests (manifests.sh), the page (index-page.sh) and the signed sums
-# (sums.sh); and the proof, on Debian 12 and 13 (release-proof.sh). It puts
+# (sums.sh); and the proof, on Debian 12 and 13 (prove.sh). It puts
 # the folder in place of build/dist once all has passed. The names that its
 # parts share are facts.sh's. With --rebuild-of, which rebuild.sh gives it,
 # it makes again the release whose published files are in DIR, with its

@@ -16,7 +16,8 @@ check_piuparts() (
     work=$proof/piuparts
     new_exit_stack
     mkdir -p "$work/sources" "$work/tmp"
-    on_exit "end_piuparts '$work'"
+    # What piuparts leaves there if it is ended, its chroot's mounts too.
+    on_exit "remove_tree '$work'"
     step "Making a minimal Debian 12 for piuparts" \
         minimal_debian bookworm "$work/base.tar.gz" "$work/sources" \
         --customize-hook="echo 'deb [trusted=yes] http://127.0.0.1:$port/earlier/ stable main' \
@@ -31,12 +32,3 @@ check_piuparts() (
         { echo "piuparts did not upgrade to $deb from the repository's earlier version." >&2; return 1; }
     echo "On $release, piuparts installs and purges $deb, and upgrades to it from the earlier version, leaving nothing behind."
 )
-
-# end_piuparts DIR: what piuparts left in DIR, if it was ended, goes: its
-# chroot's mounts first.
-end_piuparts() {
-    mounts_below "$1" | while IFS= read -r mount; do
-        umount "$mount" 2>/dev/null || umount -l "$mount" || true
-    done
-    [ -n "$(mounts_below "$1")" ] || rm -rf --one-file-system "$1"
-}
