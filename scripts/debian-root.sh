@@ -28,6 +28,10 @@
 # script run beside it, takes a cache of its own, and roots of another
 # release need not.
 apt_cache=$PWD/build/apt-cache
+# What a root and its cache hold, and what its servers serve, apt's _apt,
+# the roots' users and a server running as nobody read, whatever the
+# releaser's umask: each secret is written under a umask of its own.
+umask 022
 
 . scripts/machine.sh
 . scripts/on-exit.sh
@@ -89,11 +93,22 @@ give_back_cache() {
     own_cache=
 }
 
+# archive_settings DIR: what this machine's apt settings (as apt-config
+# reads them, APT_CONFIG and all) add to apt's own under Acquire, which says
+# how to reach the archive: proxies, certificates, the mirror's ways. Not
+# its hooks, which mmdebstrap would run here, on this machine, for a root.
+archive_settings() {
+    mkdir "$1/none"
+    printf 'Dir::Etc::Parts "%s";\nDir::Etc::Main "/dev/null";\n' "$1/none" >"$1/none.conf"
+    APT_CONFIG=$1/none.conf apt-config dump >"$1/defaults" && apt-config dump >"$1/machine" || return 1
+    grep -vxF -f "$1/defaults" "$1/machine" | grep '^Acquire::' || [ $? -eq 1 ]
+}
+
 # minimal_debian RELEASE TARGET DIR [MMDEBSTRAP_OPTION...]: a minimal
 # Debian RELEASE in TARGET, a folder or a tarball, made by mmdebstrap. It
 # reaches Debian's archive the way this machine does, with its own apt
-# sources, written into DIR with RELEASE's name in them, and its apt
-# settings, so that no address is written anywhere.
+# sources, written into DIR with RELEASE's name in them, and its settings
+# for reaching it, so that no address is written anywhere.
 minimal_debian() {
     local release="$1" target="$2" dir="$3" here file sources=''
     shift 3
@@ -103,9 +118,8 @@ minimal_debian() {
         sed "s/\b$here\b/$release/g" "$file" >"$dir/${file##*/}"
         sources="$sources $dir/${file##*/}"
     done
-    for file in /etc/apt/apt.conf.d/*; do
-        [ -f "$file" ] && set -- "$@" --aptopt="$file"
-    done
+    archive_settings "$dir" >"$dir/archive.conf" || return 1
+    set -- "$@" --aptopt="$dir/archive.conf"
     # shellcheck disable=SC2086 # the sources are paths without blanks, one word each
     mmdebstrap --variant=minbase --skip=download/empty "$@" "$release" "$target" $sources
 }

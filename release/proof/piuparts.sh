@@ -22,7 +22,8 @@ check_piuparts() (
         minimal_debian bookworm "$work/base.tar.gz" "$work/sources" \
         --customize-hook="echo 'deb [trusted=yes] http://127.0.0.1:$port/earlier/ stable main' \
             >\"\$1/etc/apt/sources.list.d/bitfacts-earlier.list\"" 9>&-
-    piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
+    # Its chroot's apt has settings of its own: not this machine's APT_CONFIG.
+    env -u APT_CONFIG piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
         --distribution bookworm --log-file "$work/piuparts.log" "$dist/$deb" >/dev/null 2>&1 9>&- || {
         tail -n 40 "$work/piuparts.log" >&2
         echo "piuparts fails $deb on $release." >&2
