@@ -48,6 +48,8 @@ COMMON_LICENCES = {
 }
 # Every package is ours, whatever its name.
 PROJECT = "bitfacts"
+# Where the project publishes its releases, whose documents' names are below it.
+IDENTITY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "identity.conf")
 ARCHIVE_MEMBER = re.compile(r"^(/\S+\.a)\((.+)\)")
 
 
@@ -155,6 +157,11 @@ def debian_copyright(static, licence_file):
     return "\n".join(out).rstrip("\n") + "\n"
 
 
+def site():
+    with open(IDENTITY, encoding="utf-8") as f:
+        return next(line[len("site="):].strip() for line in f if line.startswith("site="))
+
+
 def checksums(path):
     with open(path, "rb") as f:
         data = f.read()
@@ -173,7 +180,7 @@ def sbom(components, package, root, prefix, name, version, epoch, out, signing=N
         "dataLicense": "CC0-1.0",
         "SPDXID": "SPDXRef-DOCUMENT",
         "name": package_file,
-        "documentNamespace": f"https://{PROJECT}.example/spdx/{package_file}-{version}-{epoch}",
+        "documentNamespace": f"{site()}/spdx/{package_file}-{version}-{epoch}",
         "creationInfo": {"created": created.strftime("%Y-%m-%dT%H:%M:%SZ"),
                          "creators": [f"Organization: The {PROJECT} authors",
                                       f"Tool: {PROJECT}-licensing.py"]},

@@ -75,6 +75,12 @@ def main(sbom_path, package, unpacked, epoch, signing=None):
     require("creation info", doc.get("creationInfo", {}), ["created", "creators"])
     if doc.get("spdxVersion") != "SPDX-2.3" or doc.get("dataLicense") != "CC0-1.0":
         errors.append("not an SPDX 2.3 document under CC0-1.0")
+    # Named below the project's own address, whatever its identity.
+    identity = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "identity.conf")
+    with open(identity, encoding="utf-8") as f:
+        site = next(line[len("site="):].strip() for line in f if line.startswith("site="))
+    if not doc.get("documentNamespace", "").startswith(f"{site}/spdx/{os.path.basename(package)}-"):
+        errors.append(f"documentNamespace is not below {site}/spdx/, named after the package")
     created = datetime.datetime.fromtimestamp(int(epoch), datetime.timezone.utc)
     if doc.get("creationInfo", {}).get("created") != created.strftime("%Y-%m-%dT%H:%M:%SZ"):
         errors.append("not created at SOURCE_DATE_EPOCH")
