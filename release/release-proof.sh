@@ -39,13 +39,15 @@ http_server() {
     # The log is there before the server writes to it, which it may do only
     # once this has begun to read it.
     : >"$2"
-    # Not holding the lock on the apt cache (fd 9) that a root holds.
-    ${3:+setpriv --reuid="$3" --regid=nogroup --clear-groups} /usr/bin/python3 -u -c '
-import functools, http.server, sys
+    # Not holding the lock on the apt cache (fd 9) that a root holds. It is
+    # started in DIR and serves it by relative paths: USER reads DIR's files
+    # wherever DIR is, in a TMPDIR that only root may enter too.
+    (cd "$1" && exec ${3:+setpriv --reuid="$3" --regid=nogroup --clear-groups} /usr/bin/python3 -u -c '
+import functools, http.server
 class Handler(http.server.SimpleHTTPRequestHandler):
     def list_directory(self, path):
         self.send_error(403, "No listing")
-http.server.test(functools.partial(Handler, directory=sys.argv[1]), port=0, bind="127.0.0.1")' "$1" \
+http.server.test(functools.partial(Handler, directory="."), port=0, bind="127.0.0.1")') \
         >>"$2" 2>&1 9>&- &
     pid=$!
     # A minute, as on a busy CPU.
@@ -214,6 +216,12 @@ check_published() {
         printf '%s\n' "$listed" | grep -qxF "$file" || { echo "SHA256SUMS does not name $file." >&2; return 1; }
     done <"$proof/fetched"
     (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS) || return 1
+    # Published elsewhere than at the example address, nothing names it.
+    case $url in https://bitfacts.example/*) ;; *)
+        ! grep -rlF bitfacts.example "$dist" >&2 ||
+            { echo "These files of a release at $url name the example address, bitfacts.example." >&2; return 1; }
+        ;;
+    esac
     ! find "$dist" \( -type d ! -perm 755 \) -o \( ! -type d ! -perm 644 \) | grep . >&2 ||
         { echo "These are not folders of mode 755 or files of mode 644, which every user reads, as published." >&2; return 1; }
     # Debian's records: the .buildinfo sums the .debs that dpkg-buildpackage
