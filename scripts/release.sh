@@ -23,6 +23,11 @@
 # it makes again the release whose published files are in DIR, with its
 # root's very packages, attaching its signatures in place of keys.
 set -eu
+# As a run of its own (run-alone.sh): killed, it leaves no mount, process or
+# folder behind, and the next run removes what one killed before left.
+if [ "$(id -u)" -eq 0 ] && [ -z "${BITFACTS_RUN:-}" ]; then
+    exec sh "$(dirname "$0")/run-alone.sh" sh "$0" "$@"
+fi
 
 usage() {
     echo "usage: scripts/release.sh [--check] [--key FILE [--next-key FILE] | --key-id ID [--next-key-id ID]]" \
@@ -215,6 +220,17 @@ check_token() {
         "$key_home/token-chain.pem"
 }
 
+# free_space DIR MB NAME: DIR, which the releaser knows as NAME, has MB
+# megabytes free, or the release is refused in one line that says so.
+free_space() {
+    local free
+    free=$(df -Pm "$1" | awk 'NR == 2 { print $4 }')
+    [ "$free" -ge "$2" ] || {
+        echo "$3 has $free MB free, but a release needs about $2 MB there: free some, or set TMPDIR to a folder with more." >&2
+        return 1
+    }
+}
+
 # signer: the name of the subject of the code-signing certificate, as
 # Windows shows it: its common name.
 signer() {
@@ -299,6 +315,13 @@ if [ -n "$check_only" ]; then
     echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
     exit 0
 fi
+# The roots go in TMPDIR, the release, its proof and the packages' cache in
+# build/: a folder that fills up stops the release deep in a tool's output.
+if [ "$(stat -c %d "$TMPDIR")" = "$(stat -c %d build)" ]; then
+    free_space build 6500 "TMPDIR ($(dirname "$TMPDIR")), on the file system of build/," || exit 1
+else
+    free_space "$TMPDIR" 5000 "TMPDIR ($(dirname "$TMPDIR"))" && free_space build 1500 "build/" || exit 1
+fi
 if [ -n "$published" ]; then
     # Every package of the release's root, at its version.
     include=$(/usr/bin/python3 release/records.py depends "$published/$root_buildinfo" | tr ' ' = | paste -sd,)
@@ -312,12 +335,13 @@ else
 fi
 # The release is made in a folder of its own, and put in place of build/dist
 # once all has passed: a previous repository there is read as it was.
-mkdir -p build
-dist=$(mktemp -d build/dist.new.XXXXXX)
+dist=$BITFACTS_RUN/dist
+mkdir "$dist"
 # A release that did not pass.
 on_exit "rm -rf '$dist'"
 # The proof's repositories and keys, and what it takes of the build root.
-proof=$(mktemp -d "$PWD/build/release-proof.XXXXXX")
+proof=$BITFACTS_RUN/proof
+mkdir "$proof"
 on_exit "rm -rf '$proof'"
 
 # The build, in a root of its own that goes when it ends.
