@@ -7,8 +7,9 @@
 # setting is read under the name that the guide gives it, as the refusal of
 # the value that the guide gives says, one after the other, the PIN's file
 # and then the token's module; and the guide's list of timestamp servers is
-# taken as one. The guide's FINGERPRINT is a throwaway key's, its HOST the
-# project's, its home the test's, and its /secure/ a folder of the test's
+# taken as one. The guide's FINGERPRINT is a throwaway key's, its SITE the
+# project's, as identity.conf gives it, its home the test's, and its
+# /secure/ a folder of the test's
 # once the file that the guide names there is to be found.
 #
 # usage: guide.sh SOURCE_DIR WORK_DIR
@@ -19,7 +20,7 @@ src=$(realpath "$1") work=$2
 mkdir "$work/secure"
 gpg --batch --passphrase '' --quick-gen-key "guide release key" ed25519 sign 2y 2>/dev/null
 fingerprint=$(gpg --with-colons --list-keys "guide release key" 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
-host=$(sed -n 's|^site=https://\([^/]*\).*|\1|p' identity.conf)
+site=$(sed -n 's/^site=//p' identity.conf)
 
 # The block of "The release command", its exports and its command line.
 block=$(awk '/^## The release command$/ { in_section = 1; next } /^## / { in_section = 0 }
@@ -30,7 +31,7 @@ printf '%s\n' "$block" | grep -q '^scripts/release\.sh --key-id FINGERPRINT ' ||
 # run BLOCK: BLOCK with --check, its placeholders filled; what it printed in
 # $work/out.
 run() {
-    printf '%s\n' "$1" | sed "s|^scripts/release\.sh |& --check |; s|FINGERPRINT|$fingerprint|g; s|HOST|$host|g" \
+    printf '%s\n' "$1" | sed "s|^scripts/release\.sh |& --check |; s|FINGERPRINT|$fingerprint|g; s|SITE|$site|g" \
         >"$work/block.sh"
     ! sh "$work/block.sh" >"$work/out" 2>&1 || { echo "The guide's release command, given nothing that it names, passed."; exit 1; }
 }
