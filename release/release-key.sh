@@ -280,6 +280,13 @@ refuse_short_lived_keys() {
     }
 }
 
+# say_unprotected WHAT FILE: says so when the secret key in FILE has no
+# passphrase: taken, as keys kept in a CI's secret store often have none.
+say_unprotected() {
+    ! gpg_run_home --list-packets "$2" 2>/dev/null | grep -q '^	skey\[[0-9]*\]: \[[0-9]* bits\]' ||
+        echo "The $1 in $2 has no passphrase: whoever reads the file can sign with it."
+}
+
 open_release_key() {
     local file="$1" passphrase="$2" next="${3:-}" next_passphrase="${4:-}"
     new_key_home
@@ -294,10 +301,12 @@ open_release_key() {
     fi
     release_key=$(take_key "release key" "$file" "$passphrase" BITFACTS_RELEASE_KEY_PASSPHRASE_FILE) || return 1
     release_keys=$release_key
+    say_unprotected "release key" "$file"
     if [ -n "$next" ]; then
         next_key=$(take_key "next release key" "$next" "$next_passphrase" BITFACTS_RELEASE_NEXT_KEY_PASSPHRASE_FILE) ||
             return 1
         [ "$next_key" != "$release_key" ] || { echo "--next-key names the release key itself." >&2; return 1; }
+        say_unprotected "next release key" "$next"
         release_keys="$release_key $next_key"
     fi
     refuse_short_lived_keys "in $file" "in $next"

@@ -231,16 +231,55 @@ free_space() {
     }
 }
 
-# signer: the name of the subject of the code-signing certificate, as
-# Windows shows it: its common name.
-signer() {
+# certificate: the code-signing certificate, in PEM, from its files or the
+# token.
+certificate() {
     if [ -n "${BITFACTS_SIGNING_PKCS12:-}" ]; then
         openssl pkcs12 -in "$BITFACTS_SIGNING_PKCS12" -nokeys -clcerts \
             -passin "file:${BITFACTS_SIGNING_PASSWORD_FILE:-/dev/null}" 2>/dev/null
     else
         cat "${BITFACTS_SIGNING_CERT:-$key_home/token-chain.pem}"
-    fi | openssl x509 -noout -subject -nameopt multiline,utf8,-esc_msb 2>/dev/null |
+    fi | openssl x509 2>/dev/null
+}
+
+# signer: the name of the subject of the code-signing certificate, as
+# Windows shows it: its common name.
+signer() {
+    certificate | openssl x509 -noout -subject -nameopt multiline,utf8,-esc_msb 2>/dev/null |
         sed -n 's/^ *commonName *= //p'
+}
+
+# fit_for_users: what Windows would not trust of the code-signing
+# certificate, or of a signature made with it while the release is
+# installed, and release keys whose user IDs name the example address,
+# refused in one line.
+fit_for_users() {
+    local pem fingerprint
+    pem=$(certificate)
+    [ -n "$pem" ] || { echo "The code-signing certificate cannot be read." >&2; return 1; }
+    [ "$(printf '%s\n' "$pem" | openssl x509 -noout -subject_hash)" != \
+        "$(printf '%s\n' "$pem" | openssl x509 -noout -issuer_hash)" ] || {
+        echo "The code-signing certificate of $(signer) is self-signed, which no Windows trusts: sign with one that a certificate authority issued." >&2
+        return 1
+    }
+    printf '%s\n' "$pem" | openssl x509 -noout -ext extendedKeyUsage 2>/dev/null | grep -q 'Code Signing' || {
+        echo "The code-signing certificate of $(signer) is not for code signing (no extended key usage codeSigning)." >&2
+        return 1
+    }
+    # As long as a release is installed: a year, as the release keys.
+    printf '%s\n' "$pem" | openssl x509 -noout -checkend $((365 * 86400)) >/dev/null || {
+        echo "The code-signing certificate of $(signer) $(printf '%s\n' "$pem" | openssl x509 -noout -checkend 0 >/dev/null &&
+            echo "expires within a year, on" || echo "expired on") $(printf '%s\n' "$pem" | openssl x509 -noout -enddate |
+            cut -d= -f2): renew it." >&2
+        return 1
+    }
+    for fingerprint in $release_keys; do
+        ! gpg_run_home --with-colons --show-keys "$key_home/$fingerprint.gpg" | awk -F: '$1 == "uid" { print $10 }' |
+            grep -qF bitfacts.example || {
+            echo "The release key $fingerprint names the example address in its user ID: add one with the project's contact (gpg --quick-add-uid), revoke that one (gpg --quick-revoke-uid), and export it again." >&2
+            return 1
+        }
+    done
 }
 
 # check_identity: the release keys and the code-signing certificate are the
@@ -272,6 +311,8 @@ if [ -n "$(git status --porcelain)" ]; then
     exit 1
 fi
 [ -n "$rehearsal" ] || real_release || exit 2
+[ -z "$rehearsal" ] || [ -n "$published" ] ||
+    echo "This is a rehearsal at $url, which nobody can take: it skips what a release that users take must pass (release keys, a certificate fit for Windows, the identity that users check, no note that nothing is published)."
 # A check builds nothing: it needs only what reads the keys, the
 # certificate and the token, which the test suites have too.
 if [ -n "$check_only" ]; then
@@ -288,6 +329,11 @@ fi
 check_signing_files || exit 1
 # A rebuild attaches the published signatures: it needs no key.
 [ -n "$published" ] || check_token || exit 1
+[ -n "$rehearsal" ] || fit_for_users || exit 2
+# The servers that the build will ask, before anything is built.
+[ -z "$timestamp_url" ] || [ -n "$published" ] ||
+    sh packaging/signing/check-timestamp.sh openssl /usr/bin/python3 "$timestamp_url" "${BITFACTS_TIMESTAMP_CA:-}" ||
+    exit 2
 export_keyring "$release_key" "$key_home/release"
 export_keyring "$release_keys" "$key_home/keyring"
 # A rebuild's previous repository is the one that the release published.
@@ -318,9 +364,9 @@ fi
 # The roots go in TMPDIR, the release, its proof and the packages' cache in
 # build/: a folder that fills up stops the release deep in a tool's output.
 if [ "$(stat -c %d "$TMPDIR")" = "$(stat -c %d build)" ]; then
-    free_space build 6500 "TMPDIR ($(dirname "$TMPDIR")), on the file system of build/," || exit 1
+    free_space build 8000 "TMPDIR ($(dirname "$TMPDIR")), on the file system of build/," || exit 1
 else
-    free_space "$TMPDIR" 5000 "TMPDIR ($(dirname "$TMPDIR"))" && free_space build 1500 "build/" || exit 1
+    free_space "$TMPDIR" 7000 "TMPDIR ($(dirname "$TMPDIR"))" && free_space build 1000 "build/" || exit 1
 fi
 if [ -n "$published" ]; then
     # Every package of the release's root, at its version.

@@ -36,6 +36,30 @@ release_takes() {
     }
 }
 
+# certificates: code-signing certificates for the key in $proof/one.key, of
+# CN=one: one.pem, as an authority issues them, for two years; self.pem,
+# self-signed; no-usage.pem, not for code signing; short.pem, for 30 days.
+certificates() (
+    cd "$proof" || exit 1
+    umask 077
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=proof-ca -days 800 \
+        -addext basicConstraints=critical,CA:TRUE -keyout ca.key -out ca.pem 2>/dev/null &&
+        openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -keyout one.key \
+            -out one.csr 2>/dev/null &&
+        openssl req -x509 -key one.key -subj /CN=one -days 730 -addext extendedKeyUsage=codeSigning \
+            -out self.pem 2>/dev/null || exit 1
+    while read -r name days usage; do
+        echo "$usage" >"$name.ext"
+        openssl x509 -req -in one.csr -CA ca.pem -CAkey ca.key -set_serial 1 -days "$days" -extfile "$name.ext" \
+            -out "$name.pem" 2>/dev/null || exit 1
+    done <<EOF
+one 730 extendedKeyUsage=codeSigning
+no-usage 730 keyUsage=digitalSignature
+short 30 extendedKeyUsage=codeSigning
+EOF
+    chmod 644 ./*.pem
+)
+
 # try_real_address: in a clone of the commit with an identity of its own,
 # the release command refuses, in one line, no release key, no code-signing
 # certificate, a key file that others may read, release keys or a signer
@@ -71,6 +95,20 @@ try_real_address() (
     chmod 644 "$proof/readable.key"
     release_refuses "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
     release_takes "$real_key" "its own keys and certificate at an address of its own"
+    # What no Windows trusts, or not for as long as the release is installed.
+    while IFS='|' read -r certificate text; do
+        (export BITFACTS_SIGNING_CERT="$proof/$certificate" && release_refuses "$real_key" "$text" </dev/null)
+    done <<EOF
+self.pem|The code-signing certificate of one is self-signed
+no-usage.pem|The code-signing certificate of one is not for code signing
+short.pem|The code-signing certificate of one expires within a year
+EOF
+    # A key made with the guide's command before the identity was given.
+    example=$(make_key "bitfacts release key <maintainers@bitfacts.example>")
+    (umask 077 && gpg_run_home --export-secret-keys "$example" >"$proof/example.key")
+    release_refuses "--key $proof/example.key" "The release key $example names the example address in its user ID"
+    (stamping="--timestamp-url http://127.0.0.1:9/" &&
+        release_refuses "$real_key" 'No timestamp server of "http://127.0.0.1:9/" gives a stamp')
     # Keys and a signer other than those that users are told to check for.
     /usr/bin/python3 scripts/set-identity.py windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
@@ -159,9 +197,8 @@ EOF
             BITFACTS_SIGNING_KEY="$proof/no-such-key.pem"
         stamping=''
         release_refuses "$our_key" "BITFACTS_SIGNING_CERT names $proof/no-such-cert.pem, which cannot be read"
-        (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=one -days 1 \
-            -keyout "$proof/one.key" -out "$proof/one.pem" 2>/dev/null &&
-            openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null)
+        certificates
+        (umask 077 && openssl genpkey -algorithm ec -pkeyopt ec_paramgen_curve:P-256 -out "$proof/other.key" 2>/dev/null)
         export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/other.key"
         release_refuses "$our_key" "is not that of the key in $proof/other.key"
     )
@@ -198,5 +235,5 @@ EOF
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }

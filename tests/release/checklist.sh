@@ -20,12 +20,13 @@ src=$(realpath "$1") work=$2
 site=https://releases.checklist-test.org
 
 # check: the release command's check, with the guide's options, on a fresh
-# login, whose gpg agent holds no passphrase yet; its output in
-# $work/check.out.
+# login, whose gpg agent holds no passphrase yet, and a timestamp server that
+# answers; its output in $work/check.out.
 check() {
     gpgconf --kill gpg-agent
-    sh scripts/release.sh --check --key-id "$fingerprint" --timestamp-url https://timestamp.checklist-test.org/ \
-        --url "$site/apt" >"$work/check.out" 2>&1
+    sh packaging/signing/with-timestamp-authority.sh "$work/timestamps" openssl python3 \
+        sh -c 'sh scripts/release.sh --check --key-id "$1" --timestamp-url "$2" --url "$3/apt"' \
+        sh "$fingerprint" @url@ "$site" >"$work/check.out" 2>&1
 }
 
 # Keys: a primary key that certifies alone, and a signing subkey, with a
@@ -42,10 +43,13 @@ gpg_made --quick-add-key "$fingerprint" ed25519 sign 2y
 (umask 077 && gpg_made --armor --export-secret-keys "bitfacts release key" >"$work/offline.key")
 gpg --batch --yes --delete-secret-keys "$fingerprint!" 2>/dev/null
 [ "$(stat -c %a "$work/offline.key")" = 600 ] || { echo "The exported key is not the releaser's alone."; exit 1; }
-# A certificate in files, only its owner reading its key.
-(umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 30 \
-    -subj "/O=Checklist/CN=Checklist Signer" -keyout "$work/code-signing.key" -out "$work/code-signing.pem" 2>/dev/null)
-export BITFACTS_SIGNING_CERT="$work/code-signing.pem" BITFACTS_SIGNING_KEY="$work/code-signing.key"
+# A certificate in files, that an authority issued, only its owner reading
+# its key; and a timestamp authority, which the check asks for a stamp.
+(umask 077 && cmake -D OPENSSL="$(command -v openssl)" -D DIR="$work/certificate" \
+    -P packaging/signing/throwaway-certificate.cmake)
+cmake -D OPENSSL="$(command -v openssl)" -D DIR="$work/timestamps" -P packaging/signing/throwaway-timestamp-authority.cmake
+export BITFACTS_SIGNING_CERT="$work/certificate/cert.pem" BITFACTS_SIGNING_KEY="$work/certificate/key.pem" \
+    BITFACTS_TIMESTAMP_CA="$work/timestamps/ca.pem"
 
 ! check || { echo "The check took the release before the first step gave the project its identity:"; cat "$work/check.out"; exit 1; }
 grep -q "identity.conf publishes releases at" "$work/check.out" ||
@@ -53,31 +57,29 @@ grep -q "identity.conf publishes releases at" "$work/check.out" ||
 # 1. The identity, and commit it.
 python3 scripts/set-identity.py "site=$site" "homepage=$site" "sources=$site/bitfacts.git" \
     "maintainer=bitfacts maintainers <maintainers@checklist-test.org>" "release_keys=$fingerprint" \
-    "windows_signer=Checklist Signer"
+    "windows_signer=bitfacts throwaway code signing"
 git commit --quiet -a -m "The project's identity"
 # 2. The first release has its entry: the notes that nothing is published
 # go, if this is not a later version's tree, where they went with it.
 sed -i '/^Not published yet: /,/^$/d' CHANGELOG.md
 sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
 version=$(cmake -D FILE=CMakeLists.txt -P cmake/project-version.cmake)
-# 4. and 5.
+# 4. Commit; 5. check, before the tag, which goes on what was checked; 6. tag.
 git commit --quiet -a --allow-empty -m "bitfacts $version"
-git tag -a "v$version" -m "bitfacts $version"
-# 6.
 check || { echo "The check refused the first release, made as the checklist says:"; cat "$work/check.out"; exit 1; }
 grep -q "are fit for a release of $version\.$" "$work/check.out" ||
     { echo "The check of the first release did not say that it is fit:"; cat "$work/check.out"; exit 1; }
+git tag -a "v$version" -m "bitfacts $version"
 
 # The next version: 1. a change written down, and committed.
 next=$(echo "$version" | awk -F. '{ print $1 "." $2 + 1 ".0" }')
 sed -i 's/^## \[Unreleased\]$/&\n\n### Changed\n\n- The next version./' CHANGELOG.md
 git commit --quiet -a -m "The next version's change"
-# 2. to 5.
+# 2. to 6.
 sh scripts/bump-version.sh "$next" >/dev/null
 git diff --quiet && { echo "The bump to $next changed nothing."; exit 1; }
 git commit --quiet -a -m "bitfacts $next"
-git tag -a "v$next" -m "bitfacts $next"
-# 6.
 check || { echo "The check refused $next, made as the checklist says:"; cat "$work/check.out"; exit 1; }
 grep -q "are fit for a release of $next\.$" "$work/check.out" ||
     { echo "The check of $next did not say that it is fit:"; cat "$work/check.out"; exit 1; }
+git tag -a "v$next" -m "bitfacts $next"
