@@ -18,9 +18,10 @@ build=$(cd "$(dirname "$0")/.." && pwd)/build
 tmp=${TMPDIR:-/tmp}
 
 # started PID: when PID started, in clock ticks since boot, which tells it
-# from a later process of the same number.
+# from a later process of the same number; nothing once it has ended, a
+# zombie too.
 started() {
-    sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f20
+    sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | awk '$1 != "Z" { print $20 }'
 }
 
 mkdir -p "$build"

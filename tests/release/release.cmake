@@ -21,3 +21,12 @@ set_tests_properties(release.checklist PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 30
 add_test(NAME release.guide COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/guide.sh ${PROJECT_SOURCE_DIR}
                                     ${CMAKE_CURRENT_BINARY_DIR}/guide)
 set_tests_properties(release.guide PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+# A run of its own, as the release makes, killed, beside another, and sent
+# TERM: seconds.
+add_test(NAME release.killed-run COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/killed-run.sh ${PROJECT_SOURCE_DIR}
+                                         ${CMAKE_CURRENT_BINARY_DIR}/killed-run)
+set_tests_properties(release.killed-run PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+# A rehearsal in a TMPDIR too small for it, refused before anything: seconds.
+add_test(NAME release.full-disk COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/full-disk.sh ${PROJECT_SOURCE_DIR}
+                                        ${CMAKE_CURRENT_BINARY_DIR}/full-disk)
+set_tests_properties(release.full-disk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
