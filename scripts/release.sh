@@ -292,6 +292,12 @@ check_identity() {
         echo "identity.conf gives users the release keys ${named:-none}, but $ours sign this release: give them with scripts/set-identity.py release_keys=\"$ours\", and commit." >&2
         return 1
     }
+    named=$(sed -n 's/^release_subkeys=//p' identity.conf | tr ' ' '\n' | sort | paste -sd' ')
+    ours=$(for name in $release_keys; do signing_subkeys "$key_home/$name.gpg"; done | sort | paste -sd' ')
+    [ "$named" = "$ours" ] || {
+        echo "identity.conf gives users the signing subkeys ${named:-none}, but the release keys sign with $ours: give the keys again with scripts/set-identity.py release_keys=\"$release_keys\", and commit." >&2
+        return 1
+    }
     name=$(sed -n 's/^windows_signer=//p' identity.conf)
     ours=$(signer)
     [ -n "$ours" ] || { echo "The code-signing certificate's subject has no common name, which Windows shows as its signer." >&2; return 1; }
@@ -318,7 +324,22 @@ fi
 if [ -n "$check_only" ]; then
     install_missing check || exit 1
 else
+    # The roots go in TMPDIR, the release, its proof and the packages' cache
+    # in build/: a folder that fills up would stop the release deep in a
+    # tool's output; before anything is installed or made.
+    if [ "$(stat -c %d "$TMPDIR")" = "$(stat -c %d build)" ]; then
+        free_space build 8000 "TMPDIR ($(dirname "$TMPDIR")), on the file system of build/," || exit 1
+    else
+        free_space "$TMPDIR" 7000 "TMPDIR ($(dirname "$TMPDIR"))" && free_space build 1000 "build/" || exit 1
+    fi
     install_missing build bare release repository || exit 1
+fi
+# gpg's agent makes its sockets in the gpg home, the deepest of which is
+# $TMPDIR/release-key.XXXXXX/retired/S.gpg-agent.browser: 107 bytes at most.
+if [ ${#TMPDIR} -gt 60 ]; then
+    tmp=$(dirname "$TMPDIR")
+    echo "TMPDIR ($tmp) is too long a path for the sockets of gpg's agent in the release's gpg homes below it: give one of at most $((60 - ${#TMPDIR} + ${#tmp})) characters." >&2
+    exit 1
 fi
 on_exit close_release_key
 if [ -n "$key_id" ]; then
@@ -360,13 +381,6 @@ check_tags "$commit" "$version" || exit 1
 if [ -n "$check_only" ]; then
     echo "The keys${previous:+ and the previous repository} are fit for a release of $version."
     exit 0
-fi
-# The roots go in TMPDIR, the release, its proof and the packages' cache in
-# build/: a folder that fills up stops the release deep in a tool's output.
-if [ "$(stat -c %d "$TMPDIR")" = "$(stat -c %d build)" ]; then
-    free_space build 8000 "TMPDIR ($(dirname "$TMPDIR")), on the file system of build/," || exit 1
-else
-    free_space "$TMPDIR" 7000 "TMPDIR ($(dirname "$TMPDIR"))" && free_space build 1000 "build/" || exit 1
 fi
 if [ -n "$published" ]; then
     # Every package of the release's root, at its version.
