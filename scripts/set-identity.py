@@ -4,13 +4,16 @@
 """Gives identity.conf the values NAME=VALUE, and tells users of them the
 same in every file that names them: README.md, CHANGELOG.md's links,
 SECURITY.md, CONTRIBUTING.md, RELEASING.md and debian/control. A value not
-of its name's form is refused in one line, before anything is written.
+of its name's form is refused in one line, before anything is written. The
+release keys' signing subkeys, which gpgv and apt name as the signers, it
+reads from gpg (GNUPGHOME), which must hold each release key.
 
 usage: scripts/set-identity.py NAME=VALUE...
 """
 
 import pathlib
 import re
+import subprocess
 import sys
 
 FORMS = {
@@ -44,9 +47,30 @@ def lines(prefix, values, text):
     return re.sub(f"(^{re.escape(prefix)}.*\n)+", lambda _: block, text, count=1, flags=re.M)
 
 
+def signing_keys(fingerprint):
+    """What signs for the release key FINGERPRINT, as gpgv names it: its valid
+    signing subkeys, or the key itself if it has none and signs."""
+    listing = subprocess.run(["gpg", "--batch", "--with-colons", "--fixed-list-mode", "--list-keys", fingerprint],
+                             capture_output=True, text=True, check=False).stdout.splitlines()
+    if not listing:
+        sys.exit(f"release_keys={fingerprint}: gpg holds no such key to read its signing subkeys from: import it first.")
+    signers, kind = [], None
+    for line in listing:
+        fields = line.split(":")
+        if fields[0] in ("pub", "sub"):
+            kind = fields[0] if "s" in fields[11] and fields[1] not in ("r", "e") else None
+        elif fields[0] == "fpr" and kind:
+            signers.append((kind, fields[9]))
+            kind = None
+    subkeys = [f for k, f in signers if k == "sub"]
+    return subkeys or [f for k, f in signers if k == "pub"]
+
+
 def keys(new, text):
-    """The release keys' fingerprints and impar.exe's signer, as users check them."""
+    """The release keys' fingerprints, their signing subkeys and impar.exe's
+    signer, as users check them."""
     text = lines("    release key: ", new["release_keys"].split(), text)
+    text = lines("    signing subkey: ", new["release_subkeys"].split(), text)
     return lines("    impar.exe signer: ", [new["windows_signer"]] if new["windows_signer"] else [], text)
 
 
@@ -112,6 +136,8 @@ def main(arguments):
         if not re.fullmatch(FORMS[name], value):
             sys.exit(f"{name}={value} is no {name}: it must match {FORMS[name]}.")
         new[name] = value
+    if new["release_keys"] != old.get("release_keys"):
+        new["release_subkeys"] = " ".join(f for key in new["release_keys"].split() for f in signing_keys(key))
     texts = {path: write(old, new, (top / path).read_text()) for path, write in WRITERS.items()}
     for path, text in texts.items():
         (top / path).write_text(text)

@@ -68,6 +68,15 @@ EOF
 try_real_address() (
     git clone --quiet "$PWD" "$proof/real"
     cd "$proof/real" || return 1
+    # set-identity.py reads the signing subkeys of the release keys, and of
+    # another, from a gpg home of their public keys.
+    new_exit_stack
+    other=$(make_key "another release key")
+    GNUPGHOME=$(mktemp -d "$TMPDIR/identity.XXXXXX")
+    export GNUPGHOME
+    gpg_run_home --export "$other" | gpg --batch --quiet --import
+    gpg --batch --quiet --import "$key_home/$release_key.gpg"
+    on_exit "gpgconf --homedir '$GNUPGHOME' --kill all"
     /usr/bin/python3 scripts/set-identity.py site=https://releases.bitfacts.internal \
         homepage=https://bitfacts.internal sources=https://bitfacts.internal/bitfacts.git \
         "maintainer=bitfacts maintainers <maintainers@bitfacts.internal>" "release_keys=$release_key" \
@@ -113,9 +122,9 @@ EOF
     /usr/bin/python3 scripts/set-identity.py windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
     release_refuses "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
-    /usr/bin/python3 scripts/set-identity.py windows_signer=one "release_keys=$(printf '%040d' 0)"
+    /usr/bin/python3 scripts/set-identity.py windows_signer=one "release_keys=$other"
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
-    release_refuses "$real_key" "identity.conf gives users the release keys $(printf '%040d' 0), but $release_key sign"
+    release_refuses "$real_key" "identity.conf gives users the release keys $other, but $release_key sign"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The example address, left"
     release_refuses "$real_key" "still name the example address, bitfacts.example: SECURITY.md\."

@@ -49,6 +49,7 @@ identity_problems() {
     done
     for document in README.md SECURITY.md; do
         each_line "    release key: " "$(identity "$dir" release_keys | tr ' ' '\n')" "$dir/$document"
+        each_line "    signing subkey: " "$(identity "$dir" release_subkeys | tr ' ' '\n')" "$dir/$document"
         each_line "    impar.exe signer: " "$(identity "$dir" windows_signer)" "$dir/$document"
     done
     for document in $documents; do
@@ -106,11 +107,24 @@ cp identity.conf README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md RELEASING.md
 cp release/REFERENCE.md "$work/release/"
 cp packaging/deb/debian/control "$work/packaging/deb/debian/"
 cp scripts/set-identity.py "$work/scripts/"
+# Two release keys in gpg, whose signing subkeys it reads: one signs with a
+# subkey, the other with itself.
+export GNUPGHOME="$work/gnupg"
+mkdir -m 700 "$GNUPGHOME"
+gpg --batch --passphrase '' --quick-gen-key "one <one@another.org>" ed25519 cert 2y 2>/dev/null
+gpg --batch --passphrase '' --quick-gen-key "two <two@another.org>" ed25519 sign 2y 2>/dev/null
+one=$(gpg --with-colons --list-keys one 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+two=$(gpg --with-colons --list-keys two 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
+gpg --batch --passphrase '' --quick-add-key "$one" ed25519 sign 2y 2>/dev/null
+subkey=$(gpg --with-colons --list-keys one 2>/dev/null | awk -F: '$1 == "fpr" { n++ } $1 == "fpr" && n == 2 { print $10 }')
 /usr/bin/python3 "$work/scripts/set-identity.py" site=https://releases.another.org/bits \
     homepage=https://another.org/bits sources=https://git.another.org/bits.git \
     "maintainer=Another Maintainer <bits@another.org>" \
-    "release_keys=$(printf '%040d' 1) $(printf '%040d' 2)" "windows_signer=Another Signer & Co" ||
+    "release_keys=$one $two" "windows_signer=Another Signer & Co" ||
     { echo "scripts/set-identity.py could not give another identity."; exit 1; }
+gpgconf --kill all
+[ "$(identity "$work" release_subkeys)" = "$subkey $two" ] ||
+    { echo "scripts/set-identity.py gives the signing subkeys as $(identity "$work" release_subkeys), not $subkey $two."; exit 1; }
 problems=$(identity_problems "$work"
     grep -rnF -e "$(identity . site)" -e "$(identity . sources)" -e "$(identity . maintainer | sed 's/.*<\(.*\)>/\1/')" "$work" |
         grep -v '/RELEASING.md:.*--url' | sed 's/^/Left at the old identity: /')
