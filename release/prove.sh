@@ -75,6 +75,9 @@ prepare_proof
 parts="bookworm trixie"
 [ -n "$published" ] || parts="$parts refusals"
 proving=''
+# Each check that starts says so here, so that no minute passes unsaid.
+exec 4>&1
+echo "The proof: $parts, side by side."
 for part in $parts; do
     (
         new_exit_stack

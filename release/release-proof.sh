@@ -20,8 +20,9 @@
 #                       release.sh made, once the build root is gone
 #   try_release RELEASE runs, on a fresh RELEASE root, the checks of a
 #                       client that release/proof/checks lists, each in a
-#                       file of its own there; clients of other releases
-#                       may run side by side
+#                       file of its own there, naming each as it starts on
+#                       file descriptor 4; clients of other releases may run
+#                       side by side
 #   try_refusals        runs the release command on bad input
 #                       (release/proof/refusals.sh)
 #
@@ -329,6 +330,7 @@ try_release() {
         case ",$debians," in *",$release,"*) ;; *) continue ;; esac
         [ -z "$no_tests" ] || [ "$rehearsal" = runs ] || continue
         at_check "$name"
+        echo "The proof on $release: $name ..." >&4
         "check_$(printf '%s' "$name" | tr - _)" >"$proof/$release.$name.log" 2>&1
         cat "$proof/$release.$name.log"
     done 3<release/proof/checks

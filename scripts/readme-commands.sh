@@ -59,7 +59,6 @@ try_as_nobody() {
     rm -rf "$root$copy"
     cp -a "$root$dir" "$root$copy"
     chown -R 65534:65534 "$root$copy"
-    echo "As nobody, in a copy of $dir: scripts/run.sh and scripts/test.sh"
     for script in run.sh test.sh; do
         if in_root nobody:nogroup "$copy" "scripts/$script" >"$out" 2>&1; then
             cat "$out"
@@ -72,7 +71,7 @@ try_as_nobody() {
             return 1
         fi
     done
-    sed 's/^/    /' "$out"
+    echo "As nobody, in a copy of $dir, scripts/run.sh and scripts/test.sh each stop, as they should, with the command that installs what they need (in $out)."
     rm -rf "$root$copy"
 }
 
