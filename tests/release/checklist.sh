@@ -54,17 +54,19 @@ export BITFACTS_SIGNING_CERT="$work/certificate/cert.pem" BITFACTS_SIGNING_KEY="
 ! check || { echo "The check took the release before the first step gave the project its identity:"; cat "$work/check.out"; exit 1; }
 grep -q "identity.conf publishes releases at" "$work/check.out" ||
     { echo "The check refused the release without the first step, but not for its identity:"; cat "$work/check.out"; exit 1; }
-# 1. The identity, and commit it.
+# 2. The identity, the key's fingerprint, and commit it.
 python3 scripts/set-identity.py "site=$site" "homepage=$site" "sources=$site/bitfacts.git" \
     "maintainer=bitfacts maintainers <maintainers@checklist-test.org>" "release_keys=$fingerprint" \
     "windows_signer=bitfacts throwaway code signing"
 git commit --quiet -a -m "The project's identity"
-# 2. The first release has its entry: the notes that nothing is published
-# go, if this is not a later version's tree, where they went with it.
+# 3. The first release has its entry, dated today: the notes that nothing
+# is published go, if this is not a later version's tree, where they went
+# with it.
+version=$(cmake -D FILE=CMakeLists.txt -P cmake/project-version.cmake)
+sed -i "s/^## \[$version\] - .*/## [$version] - $(date -u +%F)/" CHANGELOG.md
 sed -i '/^Not published yet: /,/^$/d' CHANGELOG.md
 sed -i '/^\*\*Not published yet:\*\*/,/^$/d' README.md
-version=$(cmake -D FILE=CMakeLists.txt -P cmake/project-version.cmake)
-# 4. Commit; 5. check, before the tag, which goes on what was checked; 6. tag.
+# 5. Commit; 6. check, before the tag, which goes on what was checked; 7. tag.
 git commit --quiet -a --allow-empty -m "bitfacts $version"
 check || { echo "The check refused the first release, made as the checklist says:"; cat "$work/check.out"; exit 1; }
 grep -q "are fit for a release of $version\.$" "$work/check.out" ||
@@ -75,7 +77,7 @@ git tag -a "v$version" -m "bitfacts $version"
 next=$(echo "$version" | awk -F. '{ print $1 "." $2 + 1 ".0" }')
 sed -i 's/^## \[Unreleased\]$/&\n\n### Changed\n\n- The next version./' CHANGELOG.md
 git commit --quiet -a -m "The next version's change"
-# 2. to 6.
+# 3. to 7.
 sh scripts/bump-version.sh "$next" >/dev/null
 git diff --quiet && { echo "The bump to $next changed nothing."; exit 1; }
 git commit --quiet -a -m "bitfacts $next"
