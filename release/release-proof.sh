@@ -319,7 +319,7 @@ run_programs() {
 # own, $proof/RELEASE.NAME.log, shown once it has passed.
 try_release() {
     release=$1
-    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates
+    make_root "$release" --include=lintian,gpgv,sqv,gpg,wget,osslsigncode,openssl,unzip,ca-certificates 4>&-
     mkdir -p "$root/tmp/dist" "$root/tmp/tgz" "$root/tmp/rotation" "$root/etc/apt/keyrings"
     cp -r "$dist/." "$root/tmp/dist/"
     cp "$proof/rotation-a/pool/main/b/bitfacts/"bitfacts-*_all.deb "$root/tmp/rotation/"
@@ -331,7 +331,9 @@ try_release() {
         [ -z "$no_tests" ] || [ "$rehearsal" = runs ] || continue
         at_check "$name"
         echo "The proof on $release: $name ..." >&4
-        "check_$(printf '%s' "$name" | tr - _)" >"$proof/$release.$name.log" 2>&1
+        # Not holding the progress's descriptor: mmdebstrap takes the
+        # lowest that are free, and sh takes none above 9.
+        "check_$(printf '%s' "$name" | tr - _)" >"$proof/$release.$name.log" 2>&1 4>&-
         cat "$proof/$release.$name.log"
     done 3<release/proof/checks
     undo remove_root

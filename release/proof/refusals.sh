@@ -60,6 +60,12 @@ EOF
     chmod 644 ./*.pem
 )
 
+# set_identity NAME=VALUE...: set-identity.py, reading keys from
+# $identity_home.
+set_identity() {
+    GNUPGHOME=$identity_home /usr/bin/python3 scripts/set-identity.py "$@"
+}
+
 # try_real_address: in a clone of the commit with an identity of its own,
 # the release command refuses, in one line, no release key, no code-signing
 # certificate, a key file that others may read, release keys or a signer
@@ -69,15 +75,14 @@ try_real_address() (
     git clone --quiet "$PWD" "$proof/real"
     cd "$proof/real" || return 1
     # set-identity.py reads the signing subkeys of the release keys, and of
-    # another, from a gpg home of their public keys.
+    # another, from a gpg home of their public keys, not the releaser's.
     new_exit_stack
     other=$(make_key "another release key")
-    GNUPGHOME=$(mktemp -d "$TMPDIR/identity.XXXXXX")
-    export GNUPGHOME
-    gpg_run_home --export "$other" | gpg --batch --quiet --import
-    gpg --batch --quiet --import "$key_home/$release_key.gpg"
-    on_exit "gpgconf --homedir '$GNUPGHOME' --kill all"
-    /usr/bin/python3 scripts/set-identity.py site=https://releases.bitfacts.internal \
+    identity_home=$(mktemp -d "$TMPDIR/identity.XXXXXX")
+    on_exit "gpgconf --homedir '$identity_home' --kill all"
+    gpg_run_home --export "$other" | gpg --homedir "$identity_home" --batch --quiet --import
+    gpg --homedir "$identity_home" --batch --quiet --import "$key_home/$release_key.gpg"
+    set_identity site=https://releases.bitfacts.internal \
         homepage=https://bitfacts.internal sources=https://bitfacts.internal/bitfacts.git \
         "maintainer=bitfacts maintainers <maintainers@bitfacts.internal>" "release_keys=$release_key" \
         windows_signer=one
@@ -119,10 +124,10 @@ EOF
     (stamping="--timestamp-url http://127.0.0.1:9/" &&
         release_refuses "$real_key" 'No timestamp server of "http://127.0.0.1:9/" gives a stamp')
     # Keys and a signer other than those that users are told to check for.
-    /usr/bin/python3 scripts/set-identity.py windows_signer=another
+    set_identity windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
     release_refuses "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
-    /usr/bin/python3 scripts/set-identity.py windows_signer=one "release_keys=$other"
+    set_identity windows_signer=one "release_keys=$other"
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
     release_refuses "$real_key" "identity.conf gives users the release keys $other, but $release_key sign"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md
