@@ -34,13 +34,19 @@ daemons() {
 mounting=''
 mountpoint -q / && mounting=yes
 
+# appears FILE: FILE has something in it within half a minute.
+appears() {
+    for _ in $(seq 300); do
+        [ ! -s "$1" ] || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # A run beside, still running when the next one starts.
 $run sh -c "echo \"\$TMPDIR \$BITFACTS_RUN\" >\"$work/other/beside\"; exec sleep 3600" >/dev/null 2>&1 &
 beside=$!
-for _ in $(seq 300); do
-    [ ! -s "$work/other/beside" ] || break
-    sleep 0.1
-done
+appears "$work/other/beside"
 read -r beside_tmp beside_here <"$work/other/beside" || { echo "The run beside did not start."; exit 1; }
 # Another's folder that looks like a run's but has no mark, which a run
 # must not take for one that was killed.
@@ -51,10 +57,7 @@ setsid sh -c "$run sh -c '
     echo \"\$TMPDIR \$BITFACTS_RUN\" >\"$work/other/started\"
     exec sleep 3600'" >"$work/out" 2>&1 &
 runner=$!
-for _ in $(seq 300); do
-    [ ! -s "$work/other/started" ] || break
-    sleep 0.1
-done
+appears "$work/other/started"
 read -r tmp here <"$work/other/started" || { echo "The run did not start:"; cat "$work/out"; exit 1; }
 [ -n "$(daemons)" ] || { echo "The run's daemon did not start."; exit 1; }
 ! grep -q " $tmp/" /proc/mounts || { echo "The run's mount is seen outside it."; exit 1; }
@@ -86,10 +89,7 @@ beside=''
 # TERM reaches the command, which ends through its own trap.
 $run sh -c "trap 'echo ended; exit 4' TERM; echo >\"$work/other/term\"; sleep 3600 & wait" >"$work/out" 2>&1 &
 runner=$!
-for _ in $(seq 300); do
-    [ ! -e "$work/other/term" ] || break
-    sleep 0.1
-done
+appears "$work/other/term" || { echo "The run to be sent TERM did not start."; exit 1; }
 kill -TERM "$runner"
 status=0
 wait "$runner" || status=$?
