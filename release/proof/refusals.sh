@@ -127,6 +127,9 @@ EOF
     set_identity windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
     release_refuses "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
+    sed -i "s/^release_subkeys=.*/release_subkeys=$other/" identity.conf
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another subkey"
+    release_refuses "$real_key" "identity.conf gives users the signing subkeys $other, but the release keys sign with"
     set_identity windows_signer=one "release_keys=$other"
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
     release_refuses "$real_key" "identity.conf gives users the release keys $other, but $release_key sign"
@@ -244,6 +247,12 @@ EOF
         release_takes "$our_key --no-tests" "a rehearsal without --url"
         release_takes "--key $proof/soon.key --next-key $proof/b.key --no-tests" "a key that expires within a year with a successor named"
         release_takes "--key $proof/b.key --no-tests" "a key with a signing subkey"
+        grep -q "^This is a rehearsal at .*, which nobody can take: it skips" "$proof/refusal.out" &&
+            grep -q "^The release key in $proof/b.key has no passphrase" "$proof/refusal.out" || {
+            echo "release.sh does not say that a rehearsal is one, and that a key file has no passphrase:" >&2
+            cat "$proof/refusal.out" >&2
+            exit 1
+        }
         release_takes "--key $proof/b-subkey.key --no-tests" "a signing subkey without its primary key"
     )
 
