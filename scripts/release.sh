@@ -268,9 +268,8 @@ fit_for_users() {
     }
     # As long as a release is installed: a year, as the release keys.
     printf '%s\n' "$pem" | openssl x509 -noout -checkend $((365 * 86400)) >/dev/null || {
-        echo "The code-signing certificate of $(signer) $(printf '%s\n' "$pem" | openssl x509 -noout -checkend 0 >/dev/null &&
-            echo "expires within a year, on" || echo "expired on") $(printf '%s\n' "$pem" | openssl x509 -noout -enddate |
-            cut -d= -f2): renew it." >&2
+        echo "The code-signing certificate of $(signer) expires on $(printf '%s\n' "$pem" | openssl x509 -noout -enddate |
+            cut -d= -f2), within the year for which a release is installed: renew it." >&2
         return 1
     }
     for fingerprint in $release_keys; do
@@ -394,15 +393,11 @@ else
     include=git
 fi
 # The release is made in a folder of its own, and put in place of build/dist
-# once all has passed: a previous repository there is read as it was.
-dist=$BITFACTS_RUN/dist
-mkdir "$dist"
-# A release that did not pass.
-on_exit "rm -rf '$dist'"
-# The proof's repositories and keys, and what it takes of the build root.
-proof=$BITFACTS_RUN/proof
-mkdir "$proof"
-on_exit "rm -rf '$proof'"
+# once all has passed: a previous repository there is read as it was. It
+# and the proof's repositories, keys and what it takes of the build root go
+# with the run's folder, however the run ends.
+dist=$BITFACTS_RUN/dist proof=$BITFACTS_RUN/proof
+mkdir "$dist" "$proof"
 
 # The build, in a root of its own that goes when it ends.
 sh release/build.sh dist="$dist" commit="$commit" packages="$include" no_tests="$no_tests" published="$published" \
@@ -444,7 +439,6 @@ if [ -e build/dist ]; then
     echo "What build/dist held before this release is now in $aside."
 fi
 mv "$dist" build/dist
-dismiss "rm -rf '$dist'"
 dist=build/dist
 echo "The release is in $dist:"
 ls "$dist" | sed 's/^/    /'

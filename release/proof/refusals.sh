@@ -115,7 +115,7 @@ try_real_address() (
     done <<EOF
 self.pem|The code-signing certificate of one is self-signed
 no-usage.pem|The code-signing certificate of one is not for code signing
-short.pem|The code-signing certificate of one expires within a year
+short.pem|The code-signing certificate of one expires on .*, within the year
 EOF
     # A key made with the guide's command before the identity was given.
     example=$(make_key "bitfacts release key <maintainers@bitfacts.example>")
