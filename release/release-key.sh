@@ -280,16 +280,6 @@ refuse_short_lived_keys() {
     }
 }
 
-# signing_subkeys FILE: the fingerprints of what signs for the key in FILE,
-# as gpgv names it: its valid signing subkeys, or the key itself if it has
-# none and signs.
-signing_subkeys() {
-    gpg_run_home --with-colons --show-keys "$1" 2>/dev/null | awk -F: '
-        $1 == "pub" || $1 == "sub" { kind = ($12 ~ /s/ && $2 != "r" && $2 != "e") ? $1 : "" }
-        $1 == "fpr" && kind != "" { found[kind] = found[kind] $10 "\n"; kind = "" }
-        END { printf "%s", found["sub"] != "" ? found["sub"] : found["pub"] }'
-}
-
 # say_unprotected WHAT FILE: says so when the secret key in FILE has no
 # passphrase: taken, as keys kept in a CI's secret store often have none.
 say_unprotected() {

@@ -292,7 +292,8 @@ check_identity() {
         return 1
     }
     named=$(sed -n 's/^release_subkeys=//p' identity.conf | tr ' ' '\n' | sort | paste -sd' ')
-    ours=$(for name in $release_keys; do signing_subkeys "$key_home/$name.gpg"; done | sort | paste -sd' ')
+    ours=$(for name in $release_keys; do sh release/signing-subkeys.sh "$key_home" "$key_home/$name.gpg"; done |
+        sort | paste -sd' ')
     [ "$named" = "$ours" ] || {
         echo "identity.conf gives users the signing subkeys ${named:-none}, but the release keys sign with $ours: give the keys again with scripts/set-identity.py release_keys=\"$release_keys\", and commit." >&2
         return 1

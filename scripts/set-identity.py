@@ -11,10 +11,12 @@ reads from gpg (GNUPGHOME), which must hold each release key.
 usage: scripts/set-identity.py NAME=VALUE...
 """
 
+import os
 import pathlib
 import re
 import subprocess
 import sys
+import tempfile
 
 FORMS = {
     "site": r"https://[^\s/]+(/\S*[^\s/])?",
@@ -47,23 +49,16 @@ def lines(prefix, values, text):
     return re.sub(f"(^{re.escape(prefix)}.*\n)+", lambda _: block, text, count=1, flags=re.M)
 
 
-def signing_keys(fingerprint):
-    """What signs for the release key FINGERPRINT, as gpgv names it: its valid
-    signing subkeys, or the key itself if it has none and signs."""
-    listing = subprocess.run(["gpg", "--batch", "--with-colons", "--fixed-list-mode", "--list-keys", fingerprint],
-                             capture_output=True, text=True, check=False).stdout.splitlines()
-    if not listing:
-        sys.exit(f"release_keys={fingerprint}: gpg holds no such key to read its signing subkeys from: import it first.")
-    signers, kind = [], None
-    for line in listing:
-        fields = line.split(":")
-        if fields[0] in ("pub", "sub"):
-            kind = fields[0] if "s" in fields[11] and fields[1] not in ("r", "e") else None
-        elif fields[0] == "fpr" and kind:
-            signers.append((kind, fields[9]))
-            kind = None
-    subkeys = [f for k, f in signers if k == "sub"]
-    return subkeys or [f for k, f in signers if k == "pub"]
+def signing_keys(top, fingerprint):
+    """What signs for the release key FINGERPRINT, as gpgv names it, read by
+    release/signing-subkeys.sh from gpg's export of it."""
+    home = os.environ.get("GNUPGHOME", os.path.expanduser("~/.gnupg"))
+    with tempfile.NamedTemporaryFile() as key:
+        subprocess.run(["gpg", "--batch", "--export", fingerprint], stdout=key, stderr=subprocess.DEVNULL, check=True)
+        if not os.path.getsize(key.name):
+            sys.exit(f"release_keys={fingerprint}: gpg holds no such key to read its signing subkeys from: import it first.")
+        return subprocess.run(["sh", str(top / "release/signing-subkeys.sh"), home, key.name],
+                              capture_output=True, text=True, check=True).stdout.split()
 
 
 def keys(new, text):
@@ -137,7 +132,7 @@ def main(arguments):
             sys.exit(f"{name}={value} is no {name}: it must match {FORMS[name]}.")
         new[name] = value
     if new["release_keys"] != old.get("release_keys"):
-        new["release_subkeys"] = " ".join(f for key in new["release_keys"].split() for f in signing_keys(key))
+        new["release_subkeys"] = " ".join(f for key in new["release_keys"].split() for f in signing_keys(top, key))
     texts = {path: write(old, new, (top / path).read_text()) for path, write in WRITERS.items()}
     for path, text in texts.items():
         (top / path).write_text(text)

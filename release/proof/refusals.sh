@@ -60,10 +60,12 @@ EOF
     chmod 644 ./*.pem
 )
 
-# set_identity NAME=VALUE...: set-identity.py, reading keys from
-# $identity_home.
+# set_identity HOME NAME=VALUE...: set-identity.py, reading keys from the
+# gpg home HOME.
 set_identity() {
-    GNUPGHOME=$identity_home /usr/bin/python3 scripts/set-identity.py "$@"
+    local home="$1"
+    shift
+    GNUPGHOME=$home /usr/bin/python3 scripts/set-identity.py "$@"
 }
 
 # try_real_address: in a clone of the commit with an identity of its own,
@@ -82,7 +84,7 @@ try_real_address() (
     on_exit "gpgconf --homedir '$identity_home' --kill all"
     gpg_run_home --export "$other" | gpg --homedir "$identity_home" --batch --quiet --import
     gpg --homedir "$identity_home" --batch --quiet --import "$key_home/$release_key.gpg"
-    set_identity site=https://releases.bitfacts.internal \
+    set_identity "$identity_home" site=https://releases.bitfacts.internal \
         homepage=https://bitfacts.internal sources=https://bitfacts.internal/bitfacts.git \
         "maintainer=bitfacts maintainers <maintainers@bitfacts.internal>" "release_keys=$release_key" \
         windows_signer=one
@@ -124,13 +126,13 @@ EOF
     (stamping="--timestamp-url http://127.0.0.1:9/" &&
         release_refuses "$real_key" 'No timestamp server of "http://127.0.0.1:9/" gives a stamp')
     # Keys and a signer other than those that users are told to check for.
-    set_identity windows_signer=another
+    set_identity "$identity_home" windows_signer=another
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another signer"
     release_refuses "$real_key" "as impar.exe's signer, but the code-signing certificate is one's"
     sed -i "s/^release_subkeys=.*/release_subkeys=$other/" identity.conf
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another subkey"
     release_refuses "$real_key" "identity.conf gives users the signing subkeys $other, but the release keys sign with"
-    set_identity windows_signer=one "release_keys=$other"
+    set_identity "$identity_home" windows_signer=one "release_keys=$other"
     git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "Another key"
     release_refuses "$real_key" "identity.conf gives users the release keys $other, but $release_key sign"
     sed -i 's|maintainers@[^>]*>|maintainers@bitfacts.example>|' SECURITY.md

@@ -107,6 +107,7 @@ cp identity.conf README.md CHANGELOG.md SECURITY.md CONTRIBUTING.md RELEASING.md
 cp release/REFERENCE.md "$work/release/"
 cp packaging/deb/debian/control "$work/packaging/deb/debian/"
 cp scripts/set-identity.py "$work/scripts/"
+cp release/signing-subkeys.sh "$work/release/"
 # Two release keys in gpg, whose signing subkeys it reads: one signs with a
 # subkey, the other with itself.
 export GNUPGHOME="$work/gnupg"
