@@ -13,14 +13,16 @@
 # come fails at once.
 release_refuses() {
     at_check "release.sh $1"
+    local status=0
     # shellcheck disable=SC2086 # the options and their values, one word each
-    if sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>"$proof/refusal.err"; then
+    sh scripts/release.sh --check $stamping $addressing $1 >"$proof/refusal.out" 2>"$proof/refusal.err" || status=$?
+    if [ "$status" -eq 0 ]; then
         echo "release.sh $1 does not refuse." >&2
         return 1
     fi
     [ "$(grep -c . "$proof/refusal.err")" = 1 ] && grep -q "$2" "$proof/refusal.err" || {
-        echo "release.sh $1 does not refuse in one line that says \"$2\":" >&2
-        cat "$proof/refusal.err" >&2
+        echo "release.sh $1 does not refuse in one line that says \"$2\"; it exits with $status, and says:" >&2
+        cat "$proof/refusal.out" "$proof/refusal.err" >&2
         return 1
     }
 }
