@@ -14,7 +14,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/timestamp-check.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM HUP
 echo "The stamp of a release" >"$work/data"
-"$openssl" ts -query -data "$work/data" -sha256 -cert -out "$work/query" 2>/dev/null
+"$openssl" ts -query -data "$work/data" -sha256 -cert -out "$work/query" 2>"$work/error" ||
+    { echo "$openssl cannot make a timestamp query: $(tail -n 1 "$work/error")" >&2; exit 1; }
 answered=''
 for url in $(printf '%s\n' "$urls" | tr ';' ' '); do
     rm -f "$work/reply"
