@@ -46,6 +46,7 @@ dist=build/dist
 build_path=/build/bitfacts
 build_environment="LANG=C.UTF-8 CI=true"
 index=dists/stable/main/binary-amd64/Packages
+source_index=dists/stable/main/source/Sources
 winget_id=bitfacts.bitfacts
 
 # commit_version COMMIT: the version that COMMIT's project() names, as CMake

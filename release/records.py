@@ -11,6 +11,10 @@ usage: records.py sums FILE [FIELD=VALUE...]
            SHA256)
        records.py fields FILE FIELD[,FIELD...] [FIELD=VALUE...]
            those fields of each paragraph with each FIELD=VALUE, a line each
+       records.py files FILE
+           the files of each source package that a Sources file lists, a
+           line each, as sha256sum -c reads them: SHA256, two blanks and
+           Directory/NAME
        records.py depends FILE
            the packages that Installed-Build-Depends names, a line each:
            PACKAGE VERSION
@@ -43,6 +47,11 @@ def main(command, path, *rest):
         for paragraph in paragraphs(path, conditions):
             if all(name in paragraph for name in names):
                 print(" ".join(paragraph[name] for name in names))
+    elif command == "files":
+        for paragraph in paragraphs(path, conditions):
+            for line in paragraph.get("Checksums-Sha256", "").strip().splitlines():
+                sha256, _, name = line.split()
+                print(f"{sha256}  {paragraph['Directory']}/{name}")
     elif command == "depends":
         for paragraph in paragraphs(path, []):
             for relation in paragraph.get("Installed-Build-Depends", "").split(","):

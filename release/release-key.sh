@@ -381,15 +381,16 @@ retired_keyring() {
     rm -rf "$home"
 }
 
-# check_previous DIR TRUSTED: prints the .debs of the repository in DIR, as
-# paths in it, after checking that it is one of ours as it was signed: its
-# InRelease signed by a key of the keyring that its own keyring package
-# carries (or, in a repository without one, of TRUSTED), its Packages the one
-# that InRelease lists, and each .deb the one that Packages lists; and that
+# check_previous DIR TRUSTED: prints the .debs and the source packages' files
+# of the repository in DIR, as paths in it, after checking that it is one of
+# ours as it was signed: its InRelease signed by a key of the keyring that
+# its own keyring package carries (or, in a repository without one, of
+# TRUSTED), its Packages and Sources the ones that InRelease lists, and each
+# file the one that they list; and that
 # its keyring holds a key of TRUSTED, the keyring of the release key: the one
 # that its users trust. Refuses, in one line, what is not.
 check_previous() {
-    local dir="$1" trusted="$2" keyring="$key_home/previous.gpg" release sum debs
+    local dir="$1" trusted="$2" keyring="$key_home/previous.gpg" release sum debs sources
     previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
     release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
@@ -410,11 +411,26 @@ check_previous() {
         echo "$dir is not a repository of ours as it was signed: a .deb in its pool is not the one that its Packages lists." >&2
         return 1
     }
+    # The source of each version that it offers, which the next offers too.
+    sum=$(printf '%s\n' "$release" | /usr/bin/python3 release/records.py sums - 2>/dev/null | awk '$3 == "main/source/Sources" { print $1 }')
+    [ -n "$sum" ] && echo "$sum  $dir/$source_index" | sha256sum --quiet -c >/dev/null 2>&1 || {
+        echo "$dir is not a repository of ours as it was signed: its Sources is not the one that its InRelease lists." >&2
+        return 1
+    }
+    sources=$(/usr/bin/python3 release/records.py files "$dir/$source_index")
+    printf '%s\n' "$sources" | grep -qvxE '[0-9a-f]{64}  pool/main/b/bitfacts/bitfacts_[A-Za-z0-9.+~-]+\.(dsc|debian\.tar\.xz|orig\.tar\.gz(\.asc)?)' && {
+        echo "$dir is not a repository of ours: its Sources lists other files than those of bitfacts source packages in its pool." >&2
+        return 1
+    }
+    printf '%s\n' "$sources" | (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
+        echo "$dir is not a repository of ours as it was signed: a file of a source package in its pool is not the one that its Sources lists." >&2
+        return 1
+    }
     fingerprints "$keyring" | grep -qxF "$(fingerprints "$trusted")" || {
         echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
         return 1
     }
-    printf '%s\n' "$debs"
+    printf '%s\n' "$debs" "$sources" | sed -n 's/^\([0-9a-f]\{64\}  \)\{0,1\}\(pool\/.*\)/\2/p'
 }
 
 sign() {

@@ -119,8 +119,8 @@ apt_get() {
 amiss='^(W|E|N|Warning|Error|Notice):'
 
 # The README's command that installs the packages adding the repository,
-# for a new user.
-first_install='apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
+# for a new user, on a system that has no package lists yet.
+first_install='apt-get update && apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
 
 # readme_command PATTERN: the README's command line that the extended
 # regular expression PATTERN matches whole.
@@ -378,9 +378,8 @@ prepare_proof() {
         cp -r "$dist/apt" "$proof/upgrade"
         cp -r "$previous" "$proof/earlier"
     else
-        # The first version, as it was released before it had a Debian
-        # revision.
-        earlier=$version
+        # A version before this one, made of its .deb.
+        earlier=$version~earlier
         repack "$dist/$deb" "$earlier"
         repository "" "$proof/earlier" "$release_key" "" "" "$proof/packages-$earlier/bitfacts_${earlier}_amd64.deb"
         repository "" "$proof/upgrade" "$release_keys" "$proof/earlier" "$key_home/release.gpg" \

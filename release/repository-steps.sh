@@ -10,19 +10,21 @@
 # the proof's, with ROOT empty, here, once that root is gone.
 
 # repository ROOT OUT KEYS PREVIOUS TRUSTED DEB...: makes in OUT the apt
-# repository of the DEBs and of the .debs of the repository PREVIOUS (none if
-# empty), checked against the keyring TRUSTED, signed with each of KEYS,
+# repository of the DEBs (and source packages' files) and of the packages of
+# the repository PREVIOUS (none if empty), binary and source, so that it
+# serves the source of each version that it offers, checked against the
+# keyring TRUSTED, signed with each of KEYS,
 # indexed in the build root ROOT (with the sources at $build_path), or here.
 repository() {
-    local root="$1" out="$2" keys="$3" from="$4" trusted="$5" work debs file
+    local root="$1" out="$2" keys="$3" from="$4" trusted="$5" work files file
     shift 5
     work=$out.work
     [ -z "$root" ] || work=$root/build/repository
     rm -rf "$work"
     mkdir -p "$work/pool/main/b/bitfacts"
     if [ -n "$from" ]; then
-        debs=$(check_previous "$from" "$trusted") || return 1
-        for file in $debs; do
+        files=$(check_previous "$from" "$trusted") || return 1
+        for file in $files; do
             cp "$from/$file" "$work/$file"
         done
     fi

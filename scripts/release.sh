@@ -416,7 +416,7 @@ sh release/manifests.sh "$dist" "$parent" "$version" "$epoch" "$homepage"
 # Debian's python3, with its yaml module.
 step "Checking the manifests for winget and Scoop" \
     /usr/bin/python3 release/check-manifests.py "$dist" "$parent" "$version" "$homepage"
-sh release/index-page.sh "$dist" "$version"
+sh release/index-page.sh "$dist" "$version" "$(basename "${url%/}")"
 sh release/sums.sh "$dist" "$version" "$debian_version"
 sign "$release_keys" binary "$dist/SHA256SUMS" "$dist/SHA256SUMS.sig"
 # The build found no key or secret in what it made; nor is there a private

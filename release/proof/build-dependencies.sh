@@ -7,7 +7,8 @@
 # Depends bring.
 
 # check_build_dependencies: in a root of its own, of Debian 12 with
-# build-essential alone, the repository added as the README says,
+# build-essential alone and no package lists, the repository added as the
+# README says,
 # check_source_package, where what builds the source package is what its
 # Build-Depends bring, and nothing that a client of the proof holds; then
 # check_autopkgtest, where the package's Depends bring what it needs.
@@ -16,9 +17,9 @@ check_build_dependencies() (
     make_root bookworm --include=build-essential
     mkdir -p "$root/tmp/dist"
     cp -r "$dist/." "$root/tmp/dist/"
-    # As a system that has been updated once has Debian's indexes; apt asks
-    # before it brings what the packages depend on.
-    apt_get update
+    # As the container image comes, with no package lists and without
+    # ca-certificates, which an https source needs; apt asks before it
+    # brings what the packages depend on.
     run_readme "$first_install" /tmp/dist "$version" y
     use_repository published
     update

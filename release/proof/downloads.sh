@@ -44,5 +44,16 @@ $downloads
         in_root root /tmp/download "$command" 2>/dev/null | tr -d ' ' | grep -qx "$fingerprint" ||
             { echo "The README's \"$command\" does not show the release key $fingerprint on $release." >&2; return 1; }
     done
-    echo "On $release, the README's commands download the release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered, and gpg shows the release keys."
+    # What the release's page links is there, each version's source package
+    # among it.
+    mkdir -p "$root/tmp/page"
+    in_root root /tmp/page "wget -q -O index.html http://127.0.0.1:$site_port/ &&
+        sed -n 's/.*<a href=\"\\([^\"]*\\)\">.*/\\1/p' index.html >links && [ -s links ] &&
+        while read -r link; do wget -q --spider http://127.0.0.1:$site_port/\$link || echo \$link; done <links >missing &&
+        [ ! -s missing ]" >/dev/null 2>&1 || {
+        cat "$root/tmp/page/missing" >&2 2>/dev/null
+        echo "The release's page on $release links files that are not there, as above, or none." >&2
+        return 1
+    }
+    echo "On $release, the README's commands download the release, gpgv and sqv take the signed SHA256SUMS, and refuse it altered, gpg shows the release keys, and each file that the release's page links is there: $(grep -c '<a href' "$root/tmp/page/index.html") of them."
 }

@@ -19,4 +19,23 @@ check_upgrade() {
     # shellcheck disable=SC2086 # one word a program
     run_programs $installed_programs
     echo "On $release, apt upgrades bitfacts $earlier to $debian_version."
+    [ -z "$previous" ] || sources_of_every_version
+}
+
+# sources_of_every_version: with deb-src turned on as the README says, apt
+# fetches the source package of each version of bitfacts that the
+# repository offers, as an ordinary user.
+sources_of_every_version() {
+    local versions one dir=/home/nobody/sources
+    versions=$(/usr/bin/python3 release/records.py fields "$proof/upgrade/$index" Version Package=bitfacts)
+    run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
+    mkdir -p "$root$dir"
+    chroot "$root" chown nobody:nogroup "$dir"
+    for one in $versions; do
+        in_root nobody:nogroup "$dir" "apt-get source --download-only bitfacts=$one >/tmp/source.out 2>&1" &&
+            [ -f "$root$dir/bitfacts_${one#*:}.dsc" ] ||
+            { cat "$root/tmp/source.out" >&2; echo "On $release, apt-get source does not fetch bitfacts $one, which the repository offers." >&2; return 1; }
+    done
+    rm -rf "$root$dir" "$root/etc/apt/sources.list.d/bitfacts-src.sources"
+    echo "On $release, apt-get source fetches the source package of each version that the repository offers: $(printf '%s' "$versions" | tr '\n' ' ')."
 }

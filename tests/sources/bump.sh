@@ -152,7 +152,7 @@ $(sed -n '1,/^## \['"$version"'\]/p' "$clone/CHANGELOG.md")"
     [ "$(grep -E '^\[[0-9.]+\]: ' "$clone/CHANGELOG.md" | head -n 2)" = "[9.0.0]: $site/bitfacts-9.0.0.tar.gz
 $(grep -E "^\[$version\]: " "$template/CHANGELOG.md")" ] || fail "CHANGELOG.md does not link 9.0.0's source archive above $version's."
     for old in $names; do
-        new=$(printf '%s\n' "$old" | sed "s/$(echo "$version" | sed 's/\./\\./g')/9.0.0/")
+        new=$(printf '%s\n' "$old" | sed "s/$(echo "$version" | sed 's/\./\\./g')/9.0.0/g")
         for file in $(git -C "$template" grep -lF "$old" -- ':!CHANGELOG.md'); do
             [ "$(grep -oF "$new" "$clone/$file" | wc -l)" = "$(grep -oF "$old" "$template/$file" | wc -l)" ] &&
                 ! grep -qF "$old" "$clone/$file" || fail "$file does not name $new wherever it named $old."
