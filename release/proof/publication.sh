@@ -1,0 +1,69 @@
+# SPDX-FileCopyrightText: 2026 The bitfacts authors
+# SPDX-License-Identifier: MIT
+# shellcheck shell=sh
+# shellcheck disable=SC2154 # reads the release's facts, root and keys
+
+# Sourced by release-proof.sh: a client that updates while the release is
+# being published over the one before it.
+
+# check_publication: a web server's folder holds the repository earlier, as
+# the release before this one published it, and a client has installed
+# bitfacts from it. The folder takes this release's pool and by-hash first,
+# as a mirror may fetch them, and then RELEASING.md's rsync commands, one at
+# a time; after each step the client runs apt-get update and apt-get
+# install bitfacts. Each run succeeds, silently, and installs a version
+# that was published whole: the earlier one until the indexes come, last,
+# then this one.
+check_publication() (
+    local command before_last
+    # A rebuild publishes nothing, and signs with a key of its own.
+    [ -z "$published" ] || { echo "A rebuild publishes nothing: no client updates while it is published."; return 0; }
+    new_exit_stack
+    serve_folder "$proof/publication-$release"
+    cp -r "$proof/earlier" "$folder/apt"
+    # Older than what is published over it, as http.server answers apt's
+    # If-Modified-Since by the files' times.
+    find "$folder" -exec touch -d 2000-01-01T00:00:00Z {} +
+    apt_get purge -y bitfacts
+    publication_client "$earlier"
+    cp -r "$dist/apt/pool/." "$folder/apt/pool/"
+    (cd "$dist/apt" && find dists -type d -name by-hash) | while IFS= read -r dir; do
+        mkdir -p "$folder/apt/$dir" && cp -r "$dist/apt/$dir/." "$folder/apt/$dir/"
+    done
+    publication_client "$earlier"
+    before_last=$(($(wc -l <"$proof/publish") - 1))
+    while IFS= read -r command; do
+        sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $folder/|")" ||
+            { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
+        if [ "$before_last" -gt 0 ]; then
+            publication_client "$earlier"
+        else
+            publication_client "$debian_version"
+        fi
+        before_last=$((before_last - 1))
+    done <"$proof/publish"
+    use_repository published
+    update
+    echo "On $release, a client that runs apt-get update and install from a folder that holds the release before, as it takes this release's pool and by-hash, then after each of RELEASING.md's commands that publish this one, succeeds each time, and installs $earlier until the indexes come, last, then $debian_version."
+)
+
+# serve_folder DIR: DIR, a folder of its own, served as a web server's
+# folder, by a server that runs as nobody, for as long as the subshell.
+serve_folder() {
+    folder=$1
+    rm -rf "$folder"
+    mkdir -m 755 "$folder"
+    on_exit "rm -rf '$folder' '$folder.server'"
+    # shellcheck disable=SC2046 # its process and port, a word each
+    set -- $(http_server "$folder" "$folder.server" nobody) && [ $# -eq 2 ] || return 1
+    on_exit "kill $1 2>/dev/null || true"
+    sed -i "s|^URIs: .*|URIs: http://127.0.0.1:$2/apt/|" "$root/etc/apt/sources.list.d/bitfacts.sources"
+}
+
+# publication_client VERSION: apt-get update and apt-get install bitfacts,
+# silent, install VERSION.
+publication_client() {
+    update
+    apt_get install -y --no-install-recommends bitfacts
+    installed "$1"
+}
