@@ -418,14 +418,14 @@ check_previous() {
         return 1
     }
     sources=$(/usr/bin/python3 release/records.py files "$dir/$source_index")
-    printf '%s\n' "$sources" | grep -qvxE '[0-9a-f]{64}  pool/main/b/bitfacts/bitfacts_[A-Za-z0-9.+~-]+\.(dsc|debian\.tar\.xz|orig\.tar\.gz(\.asc)?)' && {
+    if printf '%s' "$sources" | grep -qvxE '[0-9a-f]{64}  pool/main/b/bitfacts/bitfacts_[A-Za-z0-9.+~-]+\.(dsc|debian\.tar\.xz|orig\.tar\.gz(\.asc)?)'; then
         echo "$dir is not a repository of ours: its Sources lists other files than those of bitfacts source packages in its pool." >&2
         return 1
-    }
-    printf '%s\n' "$sources" | (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1) || {
+    fi
+    if [ -n "$sources" ] && ! printf '%s\n' "$sources" | (cd "$dir" && sha256sum --quiet -c >/dev/null 2>&1); then
         echo "$dir is not a repository of ours as it was signed: a file of a source package in its pool is not the one that its Sources lists." >&2
         return 1
-    }
+    fi
     fingerprints "$keyring" | grep -qxF "$(fingerprints "$trusted")" || {
         echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
         return 1

@@ -13,6 +13,10 @@
 #                       a user who may not install runs each command on a
 #                       copy of the sources in DIR, and is told how to
 #                       install what it needs, and nothing is built
+#   try_quick_start DIR OUT
+#                       CONTRIBUTING.md's quick start, but its clone, in
+#                       DIR: it installs what builds the programs, builds
+#                       them and runs one test
 #   try_run_command DIR OUT [ASSIGNMENT...]
 #                       scripts/run.sh builds the programs and runs them,
 #                       in a screenful, and leaves nothing running
@@ -73,6 +77,21 @@ try_as_nobody() {
     done
     echo "As nobody, in a copy of $dir, scripts/run.sh and scripts/test.sh each stop, as they should, with the command that installs what they need (in $out)."
     rm -rf "$root$copy"
+}
+
+try_quick_start() {
+    local dir="$1" out="$2-quick-start.log" commands
+    commands=$(awk '/^## Quick start/ { start = 1 } start && /^    / { print substr($0, 5); block = 1; next }
+        block { exit }' CONTRIBUTING.md | sed 1d)
+    echo "In $dir: CONTRIBUTING.md's quick start, after its clone"
+    in_root root "$dir" "set -e
+$commands" >"$out" 2>&1 && grep -q '^100% tests passed, 0 tests failed out of' "$out" || {
+        cat "$out"
+        echo "CONTRIBUTING.md's quick start fails, or runs no test:" >&2
+        printf '%s\n' "$commands" >&2
+        return 1
+    }
+    no_warnings "$out" || return 1
 }
 
 try_run_command() {

@@ -120,9 +120,10 @@ install_missing() {
     return 1
 }
 
-# Run on its own, it prints the command that installs what the test command
-# needs.
+# Run on its own, it prints the command that installs the packages of the
+# groups that it is given, or of those that the test command needs.
 if [ "${0##*/}" = setup.sh ]; then
+    [ $# -gt 0 ] || set -- build deb test windows
     # shellcheck disable=SC2046 # a package a word
-    install_command $(packages_of build deb test windows)
+    install_command $(packages_of "$@")
 fi

@@ -5,7 +5,8 @@
 # Tries the README's two commands as a new user would, on a bare Debian 12
 # (bookworm, the default) or 13 (trixie): makes a minimal root with
 # mmdebstrap, puts a clean clone of this project's last commit in it, and
-# runs scripts/run.sh and then scripts/test.sh (with CI=true) in it, from an
+# runs CONTRIBUTING.md's quick start, scripts/run.sh and then
+# scripts/test.sh (with CI=true) in it, from an
 # emptied environment and with nothing else installed: each must install
 # all that it needs, and the test command run every suite (see
 # readme-commands.sh). Then the windows suite, run again and ended by a
@@ -30,6 +31,7 @@ install_missing bare || exit 1
 make_root "$release"
 git clone --quiet "$PWD" "$root/root/bitfacts"
 try_as_nobody /root/bitfacts "$out" || exit 1
+try_quick_start /root/bitfacts "$out" || exit 1
 try_run_command /root/bitfacts "$out" || exit 1
 try_test_command /root/bitfacts "$out" || exit 1
 in_root root /root/bitfacts "sh tests/runs/interrupted.sh ." || exit 1

@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scripts" "$work/bin"
 cp "$src/scripts/test.sh" "$src/scripts/setup.sh" "$work/scripts/"
 # The commands that it may use, and none that installs.
-for tool in cat date dirname grep id mkdir printf sed sh tail tr; do
+for tool in cat date dirname grep id mkdir printf sed setsid sh tail tr; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 # Every package is there but the cross compiler; every suite passes.
