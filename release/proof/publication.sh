@@ -7,19 +7,18 @@
 # being published over the one before it.
 
 # check_publication: a web server's folder holds the repository earlier, as
-# the release before this one published it, and a client has installed
-# bitfacts from it. RELEASING.md's rsync commands publish this release over
-# it, one at a time, and after each the client runs apt-get update and
-# apt-get install bitfacts; and so does a client of a mirror of the folder
-# that has fetched this release's pool and by-hash, and not yet the rest.
-# Each run succeeds, silently, and installs a version that was published
-# whole: the earlier one until the indexes come, then this one.
+# the release before this one published it. RELEASING.md's rsync commands
+# publish this release over it, one at a time: before the first and after
+# each, a new client runs apt-get update and apt-get install bitfacts; and
+# so does one of a mirror of the folder that has fetched this release's
+# pool and by-hash, and not yet the rest. Each run succeeds, silently, and
+# installs a version that was published whole: the earlier one until the
+# indexes come, then this one.
 check_publication() (
     local command before_last dir
     # A rebuild publishes nothing, and signs with a key of its own.
     [ -z "$published" ] || { echo "A rebuild publishes nothing: no client updates while it is published."; return 0; }
     new_exit_stack
-    apt_get purge -y bitfacts
     serve_earlier "$proof/publication-$release"
     publication_client "$earlier"
     before_last=$(($(wc -l <"$proof/publish") - 1))
@@ -33,7 +32,6 @@ check_publication() (
         fi
         before_last=$((before_last - 1))
     done <"$proof/publish"
-    apt_get purge -y bitfacts
     serve_earlier "$proof/mirror-$release"
     cp -r "$dist/apt/pool/." "$folder/apt/pool/"
     (cd "$dist/apt" && find dists -type d -name by-hash) | while IFS= read -r dir; do
@@ -60,12 +58,16 @@ serve_earlier() {
     # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$folder" "$folder.server" nobody) && [ $# -eq 2 ] || return 1
     on_exit "kill $1 2>/dev/null || true"
+    served_port=$2
     sed -i "s|^URIs: .*|URIs: http://127.0.0.1:$2/apt/|" "$root/etc/apt/sources.list.d/bitfacts.sources"
 }
 
-# publication_client VERSION: apt-get update and apt-get install bitfacts,
-# silent, install VERSION.
+# publication_client VERSION: on a client that has neither bitfacts nor
+# the served repository's indexes, apt-get update and apt-get install
+# bitfacts, silent, install VERSION.
 publication_client() {
+    apt_get purge -y bitfacts
+    rm -f "$root/var/lib/apt/lists/127.0.0.1:${served_port}_"*
     update
     apt_get install -y --no-install-recommends bitfacts
     installed "$1"
