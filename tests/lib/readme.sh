@@ -50,7 +50,7 @@ for package in "$@"; do
     case $package in
     *.deb)
         line=$(readme_lines "apt-get install ./$package")
-        run="apt-get --simulate ${line#apt-get }"
+        run=$(printf '%s\n' "$line" | sed 's/apt-get install /apt-get --simulate install /g; s/apt-get update/true/g')
         ;;
     *.tar.gz)
         line=$(readme_lines "tar -xzf $package ")
