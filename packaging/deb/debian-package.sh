@@ -88,12 +88,13 @@ build() {
 
 # records TREE OUT: beside the .deb, its SHA-256 file and its SBOM, from
 # the build's record of what the programs carry, dated as dpkg dated the
-# package: by the changelog; and a copy of the three in OUT.
+# package: by SOURCE_DATE_EPOCH, or else by the changelog; and a copy of the
+# three in OUT.
 records() {
     local tree="$1" work deb root epoch version
     work=$(dirname "$tree")
     version=$(cd "$tree" && dpkg-parsechangelog -SVersion)
-    epoch=$(cd "$tree" && dpkg-parsechangelog -STimestamp)
+    epoch=${SOURCE_DATE_EPOCH:-$(cd "$tree" && dpkg-parsechangelog -STimestamp)}
     deb=$work/bitfacts_${version}_amd64.deb
     root=$work/sbom-root
     rm -rf "$root"

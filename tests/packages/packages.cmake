@@ -6,17 +6,24 @@
 # recording what a distribution's packages do, with stripped programs that
 # still do their job once taken out of it (runs.cmake runs them).
 
+# The packages are dated by SOURCE_DATE_EPOCH, as rebuilders and Debian's
+# builders set it, or else CPack's by the last commit and the .deb by its
+# changelog; the tests expect what was set when the build was configured,
+# whatever is set when they run.
 set(package_dir ${CMAKE_CURRENT_BINARY_DIR}/packages)
 add_test(NAME packages.make
-         COMMAND ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake
-                 -B ${package_dir})
+         COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${source_date}
+                 ${CMAKE_CPACK_COMMAND} --config ${PROJECT_BINARY_DIR}/CPackConfig.cmake -B ${package_dir})
 set_tests_properties(packages.make PROPERTIES FIXTURES_SETUP packages)
 set(package_tests packages.make)
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(deb_date $ENV{SOURCE_DATE_EPOCH})
+endif()
 if(package_files MATCHES "\\.deb")
   # As the deb target makes it, beside CPack's, with its Debian build in deb/:
   # seconds, and minutes on one busy CPU.
   add_test(NAME packages.deb.make
-           COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_OPTIONS=nocheck
+           COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_OPTIONS=nocheck SOURCE_DATE_EPOCH=${deb_date}
                    sh ${PROJECT_SOURCE_DIR}/packaging/deb/debian-package.sh ${PROJECT_SOURCE_DIR}
                    ${package_dir}/deb ${package_dir})
   set_tests_properties(packages.deb.make PROPERTIES FIXTURES_SETUP packages TIMEOUT 600)

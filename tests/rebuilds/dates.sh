@@ -10,7 +10,9 @@
 # that git archive made of it, by the last commit, as are copies of sources
 # that are such an archive, and a checkout that git does not read, being
 # another user's, is refused; and a SOURCE_DATE_EPOCH set in the environment
-# wins over all, also when it was set for configuring alone. A Windows
+# wins over all, also when it was set for configuring alone; set
+# throughout, it dates the .deb too, as the deb target makes it, and its
+# SBOM, which are otherwise dated by the Debian changelog. A Windows
 # build's impar.exe is signed at that date, as openssl reads its signature,
 # in the .zip and as "cmake --install" installs it with no date in the
 # environment, and so is the installer; the builds sign with one
@@ -19,6 +21,7 @@
 # Windows Installer takes two packages with one code for the same package.
 #
 # usage: dates.sh SOURCE_DIR WORK_DIR VERSION PACKAGE... -- CMAKE_ARG...
+#   a PACKAGE that is a .deb is made in the last build alone
 set -eu
 # Its builds sign with a certificate of their own: not the one, nor the
 # published signature, that a release names in the environment.
@@ -27,9 +30,12 @@ export LC_ALL=C
 
 src=$1 work=$2 version=$3
 shift 3
-packages=
+packages='' deb=''
 while [ "$1" != -- ]; do
-    packages="$packages $1"
+    case $1 in
+    *.deb) deb=$1 ;;
+    *) packages="$packages $1" ;;
+    esac
     shift
 done
 shift
@@ -196,6 +202,16 @@ export SOURCE_DATE_EPOCH=1233878399
 rm -rf "$work/one/bitfacts/build" "$work/one/bitfacts/installed"
 build "$work/one/bitfacts" "" "$@"
 expect "$work/one/bitfacts" "$SOURCE_DATE_EPOCH" "SOURCE_DATE_EPOCH"
+if [ -n "$deb" ]; then
+    DEB_BUILD_OPTIONS=nocheck sh "$work/one/bitfacts/packaging/deb/debian-package.sh" "$work/one/bitfacts" \
+        "$work/one/deb" "$work/one/bitfacts/build" >"$work/log" 2>&1 || { cat "$work/log"; exit 1; }
+    (cd "$work/one/bitfacts/build" && python3 "$checker" "$SOURCE_DATE_EPOCH" "$deb") ||
+        { echo "$deb does not record SOURCE_DATE_EPOCH."; status=1; }
+    created=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["creationInfo"]["created"])' \
+        "$work/one/bitfacts/build/$deb.spdx.json")
+    [ "$created" = "$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)" ] ||
+        { echo "$deb's SBOM was created at $created, not at SOURCE_DATE_EPOCH."; status=1; }
+fi
 if [ -e "$work/codes" ]; then
     dates=$(sort -u "$work/codes" | cut -d' ' -f1 | uniq -d)
     codes=$(sort -u "$work/codes" | cut -d' ' -f2 | sort | uniq -d)

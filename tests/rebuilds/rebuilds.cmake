@@ -38,10 +38,10 @@ set_tests_properties(reproducible.cleanup PROPERTIES FIXTURES_CLEANUP rebuild TI
 
 # Sources that are not a git checkout are dated by CHANGELOG.md, a checkout
 # and git's archive of it by the last commit, and a date in the environment
-# wins; impar.exe is signed at that date.
+# wins, for the .deb and its SBOM too; impar.exe is signed at that date.
 add_test(NAME dates
          COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dates.sh ${PROJECT_SOURCE_DIR}
-                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${cpack_packages} --
+                 ${CMAKE_CURRENT_BINARY_DIR}/dates ${PROJECT_VERSION} ${cpack_packages} ${package_deb} --
                  ${copy_cmake_args})
 # Six builds without tests.
 set_tests_properties(dates PROPERTIES TIMEOUT 1200)
