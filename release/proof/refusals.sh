@@ -108,10 +108,35 @@ try_real_address() (
     (unset BITFACTS_RELEASE_KEY BITFACTS_RELEASE_KEY_ID && release_refuses "" "No release key is named, but --url publishes")
     release_refuses "$real_key" "No code-signing certificate is named, but --url publishes"
     export BITFACTS_SIGNING_CERT="$proof/one.pem" BITFACTS_SIGNING_KEY="$proof/one.key"
-    # Refused before it is read.
-    echo "a release key" >"$proof/readable.key"
-    chmod 644 "$proof/readable.key"
-    release_refuses "--key $proof/readable.key" "$proof/readable.key holds a secret, but others may read it"
+    # A secret that its group or others may read, in each file that may
+    # hold one, named as it is or through a link: refused before it is read.
+    while IFS='|' read -r file mode setting; do
+        echo "a secret" >"$proof/$file"
+        chmod "$mode" "$proof/$file"
+        ln -sf "$file" "$proof/link-to-$file"
+        for name in "$file" "link-to-$file"; do
+            case $setting in
+            --*) release_refuses "$setting $proof/$name" "$proof/$name holds a secret, but others may read it" </dev/null ;;
+            *) (export "$setting=$proof/$name" &&
+                release_refuses "$real_key" "$proof/$name holds a secret, but others may read it" </dev/null) ;;
+            esac
+        done
+    done <<EOF
+readable.key|644|--key
+group.key|640|--key
+next.key|604|--key $proof/b.key --next-key
+passphrase|640|BITFACTS_RELEASE_KEY_PASSPHRASE_FILE
+signing.key|640|BITFACTS_SIGNING_KEY
+signing.p12|644|BITFACTS_SIGNING_PKCS12
+password|604|BITFACTS_SIGNING_PASSWORD_FILE
+pin|640|BITFACTS_SIGNING_PIN_FILE
+EOF
+    # The README's note that nothing is published, left.
+    { head -n 2 README.md && printf '**Not published yet:** no release has been made.\n\n' && tail -n +3 README.md; } \
+        >README.new && mv README.new README.md
+    git -c user.name=proof -c user.email=proof@invalid commit --quiet -am "The note, left"
+    release_refuses "$real_key" "README.md says at its top that nothing is published yet"
+    git -c user.name=proof -c user.email=proof@invalid revert --quiet --no-edit HEAD
     release_takes "$real_key" "its own keys and certificate at an address of its own"
     # What no Windows trusts, or not for as long as the release is installed.
     while IFS='|' read -r certificate text; do
@@ -262,5 +287,5 @@ EOF
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a key that others may read, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }
