@@ -131,6 +131,11 @@ signing.p12|644|BITFACTS_SIGNING_PKCS12
 password|604|BITFACTS_SIGNING_PASSWORD_FILE
 pin|640|BITFACTS_SIGNING_PIN_FILE
 EOF
+    # A key file that its owner alone reads, through a link.
+    if [ -z "$own_home" ]; then
+        ln -sf "$proof/real.key" "$proof/link-to-real.key"
+        release_takes "--key $proof/link-to-real.key" "its own key file through a link"
+    fi
     # The README's note that nothing is published, left.
     { head -n 2 README.md && printf '**Not published yet:** no release has been made.\n\n' && tail -n +3 README.md; } \
         >README.new && mv README.new README.md
