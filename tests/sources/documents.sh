@@ -118,6 +118,34 @@ one=$(gpg --with-colons --list-keys one 2>/dev/null | awk -F: '$1 == "fpr" { pri
 two=$(gpg --with-colons --list-keys two 2>/dev/null | awk -F: '$1 == "fpr" { print $10; exit }')
 gpg --batch --passphrase '' --quick-add-key "$one" ed25519 sign 2y 2>/dev/null
 subkey=$(gpg --with-colons --list-keys one 2>/dev/null | awk -F: '$1 == "fpr" { n++ } $1 == "fpr" && n == 2 { print $10 }')
+# Values not of their names' forms, or that only begin as they should, are
+# refused, and nothing is written.
+before=$(cd "$work" && find . -type f ! -path './gnupg/*' | sort | xargs sha256sum)
+while IFS= read -r value; do
+    if /usr/bin/python3 "$work/scripts/set-identity.py" "$value" >/dev/null 2>&1; then
+        echo "scripts/set-identity.py takes \"$value\"."
+        exit 1
+    fi
+done <<'VALUES'
+site=http://releases.another.org/bits
+site=https://releases.another.org/bits/
+site=https://releases.another.org/bits and more
+site=https://
+homepage=ftp://another.org/bits
+homepage=https://another.org/bits and more
+sources=git@another.org:bits.git
+maintainer=Another Maintainer <bits@another>
+maintainer=<bits@another.org>
+maintainer=Another Maintainer bits@another.org
+release_keys=0123456789ABCDEF
+release_keys=0123456789abcdef0123456789abcdef01234567
+release_keys=0123456789ABCDEF0123456789ABCDEF01234567 and more
+windows_signer=Another "Signer"
+no_such_name=value
+site
+VALUES
+[ "$(cd "$work" && find . -type f ! -path './gnupg/*' | sort | xargs sha256sum)" = "$before" ] ||
+    { echo "scripts/set-identity.py wrote files for a value that it refused."; exit 1; }
 /usr/bin/python3 "$work/scripts/set-identity.py" site=https://releases.another.org/bits \
     homepage=https://another.org/bits sources=https://git.another.org/bits.git \
     "maintainer=Another Maintainer <bits@another.org>" \
