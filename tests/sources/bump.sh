@@ -97,6 +97,9 @@ while IFS='|' read -r name next date reason; do
 done <<EOF
 four-numbers|1.2.3.4||no version of the form MAJOR.MINOR.PATCH
 v-prefix|v1.2.3||no version of the form MAJOR.MINOR.PATCH
+leading-zero|9.01.0||no version of the form MAJOR.MINOR.PATCH
+leading-zeros|09.0.0||no version of the form MAJOR.MINOR.PATCH
+suffix|9.0.0-rc1||no version of the form MAJOR.MINOR.PATCH
 current|$version||is not greater than the current version, $version
 lower|0.0.9||is not greater than the current version, $version
 month-13|9.0.0|2030-13-01|is no date of the form YYYY-MM-DD
