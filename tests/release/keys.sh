@@ -6,8 +6,10 @@
 # on throwaway keys, in a gpg home that dies with the test: the last day on
 # which a repository's keys all sign is the day before the first of them
 # stops signing, whichever order the keyring holds them in, and a subkey
-# that signs for less time than its primary key counts; a key too weak for
-# Debian 13's apt is found in its signing subkey too; and through four
+# that signs for less time than its primary key counts, and a revoked one
+# does not; a key too weak for Debian 13's apt, by its algorithm, its size
+# or the digest of a signature over it (MD5, SHA-1 or SHA-224), is found in
+# its signing subkey too; and through four
 # changes of key, each release's keyring package keeps every key that any
 # release before it retired.
 #
@@ -36,9 +38,11 @@ new_key() {
     make_key "$@" || { echo "gpg cannot make the key \"$*\" in $key_home." >&2; return 1; }
 }
 
-# signs_until KEY: when the last of KEY's signing keys expires, as gpg lists it.
+# signs_until KEY: when the last of KEY's signing keys that is not revoked
+# expires, as gpg lists it.
 signs_until() {
-    gpg_run_home --with-colons --list-keys "$1" | awk -F: '$1 ~ /^(pub|sub)$/ && $12 ~ /s/ { print $7 }' | sort -n | tail -n 1
+    gpg_run_home --with-colons --list-keys "$1" |
+        awk -F: '$1 ~ /^(pub|sub)$/ && $2 != "r" && $12 ~ /s/ { print $7 }' | sort -n | tail -n 1
 }
 day_before() {
     date -u -d "@$(($1 - 86400))" +%F
@@ -50,7 +54,16 @@ b=$(new_key --subkey "B, for three years" ed25519 3y)
 c=$(new_key --subkey "C, signing for one year" ed25519 4y)
 gpg_run_home --quick-set-expire "$c" 1y '*'
 gpg_run_home --quick-set-expire "$c" 4y
-for keys in "$a $b" "$b $a" "$b $c" "$c $b"; do
+# D's primary key certifies for four years; of its two signing subkeys,
+# the one for three years is revoked, and the one for one year signs.
+d=$(new_key --subkey "D, a subkey revoked" ed25519 4y)
+gpg_run_home --quick-set-expire "$d" 3y '*'
+gpg_run_home --passphrase '' --quick-add-key "$d" ed25519 sign 1y 2>/dev/null
+revoked=$(gpg_run_home --with-colons --list-keys "$d" | awk -F: '$1 == "fpr" { n++ } $1 == "fpr" && n == 2 { print $10 }')
+printf 'y\n0\n\ny\n' | gpg_run_home --command-fd 0 --status-fd 2 --edit-key "$d" "key $revoked" revkey save 2>/dev/null ||
+    { echo "gpg cannot revoke the subkey $revoked of D."; exit 1; }
+[ "$(signs_until "$d")" -lt "$(date -d '+2 years' +%s)" ] || { echo "D's revoked subkey is still listed as signing."; exit 1; }
+for keys in "$a $b" "$b $a" "$b $c" "$c $b" "$a $d" "$d $a"; do
     # shellcheck disable=SC2086 # one word a key
     gpg_run_home --export $keys >"$work/keyring.gpg"
     first=$(for key in $keys; do signs_until "$key"; done | sort -n | head -n 1)
@@ -82,6 +95,9 @@ rsa2048-subkey rsa2048 - - yes
 rsa3072-subkey rsa3072 - - no
 sha1-binding rsa3072 - --allow-weak-key-signatures,--cert-digest-algo=SHA1 yes
 sha1-primary ed25519 --cert-digest-algo=SHA1 - yes
+sha224-binding ed25519 - --cert-digest-algo=SHA224 yes
+sha224-primary ed25519 --cert-digest-algo=SHA224 - yes
+sha384-binding ed25519 - --cert-digest-algo=SHA384 no
 KEYS
 
 # repository DIR VERSION KEYRING REMOVED: a repository of one keyring
