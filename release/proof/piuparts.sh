@@ -9,7 +9,9 @@
 # check_piuparts: on a minimal Debian 12 of its own, piuparts installs the
 # .deb, purges it and finds nothing left behind or changed, and then
 # installs the earlier version from the proof's repository "earlier",
-# upgrades to the .deb and purges it. That repository's signature is for
+# upgrades to the .deb and purges it; and installs and purges the four
+# packages of the release together, the debug symbols and the packages
+# that add the repository with the .deb. That repository's signature is for
 # the clients' checks: here apt takes it as trusted. It runs on this
 # machine, in a folder of its own, whose mounts and files go when it ends.
 check_piuparts() (
@@ -22,14 +24,24 @@ check_piuparts() (
         minimal_debian bookworm "$work/base.tar.gz" "$work/sources" \
         --customize-hook="echo 'deb [trusted=yes] http://127.0.0.1:$port/earlier/ stable main' \
             >\"\$1/etc/apt/sources.list.d/bitfacts-earlier.list\"" 9>&-
-    # Its chroot's apt has settings of its own: not this machine's APT_CONFIG.
-    env -u APT_CONFIG piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
-        --distribution bookworm --log-file "$work/piuparts.log" "$dist/$deb" >/dev/null 2>&1 9>&- || {
-        tail -n 40 "$work/piuparts.log" >&2
-        echo "piuparts fails $deb on $release." >&2
-        return 1
-    }
+    piuparts_of "" "$dist/$deb" || return 1
     grep -q 'PASS: Installation, upgrade and purging tests' "$work/piuparts.log" ||
         { echo "piuparts did not upgrade to $deb from the repository's earlier version." >&2; return 1; }
-    echo "On $release, piuparts installs and purges $deb, and upgrades to it from the earlier version, leaving nothing behind."
+    piuparts_of --no-upgrade-test "$dist/$deb" "$dist/$dbgsym_deb" "$dist/$keyring_deb" "$dist/$source_deb" || return 1
+    echo "On $release, piuparts installs and purges $deb, and upgrades to it from the earlier version, and installs and purges it with $dbgsym_deb, $keyring_deb and $source_deb, leaving nothing behind."
+)
+
+# piuparts_of [OPTION] DEB...: piuparts passes the DEBs, tested together,
+# with its log in $work/piuparts.log.
+piuparts_of() (
+    option=$1
+    shift
+    # Its chroot's apt has settings of its own: not this machine's APT_CONFIG.
+    # shellcheck disable=SC2086 # no option, or one word
+    env -u APT_CONFIG piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
+        --distribution bookworm --log-file "$work/piuparts.log" $option "$@" >/dev/null 2>&1 9>&- || {
+        tail -n 40 "$work/piuparts.log" >&2
+        echo "piuparts fails $* on $release." >&2
+        return 1
+    }
 )
