@@ -11,6 +11,9 @@ endif()
 add_test(NAME release.keys COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/keys.sh ${PROJECT_SOURCE_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/release-keys)
 set_tests_properties(release.keys PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
+# The proof's index and its checks agree: a second.
+add_test(NAME release.proof_index COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/proof-index.sh ${PROJECT_SOURCE_DIR})
+set_tests_properties(release.proof_index PROPERTIES TIMEOUT 60)
 # RELEASING.md's checklist, step after step, up to the release command's
 # check, for a first release and the next: seconds.
 add_test(NAME release.checklist COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/checklist.sh ${PROJECT_SOURCE_DIR}
