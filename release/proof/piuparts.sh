@@ -36,9 +36,11 @@ check_piuparts() (
 piuparts_of() (
     option=$1
     shift
-    # Its chroot's apt has settings of its own: not this machine's APT_CONFIG.
+    # It hands its environment to its chroot, whose apt has settings of its
+    # own, and whose maintainer scripts make their files in its own /tmp: not
+    # this machine's APT_CONFIG, nor the run's TMPDIR.
     # shellcheck disable=SC2086 # no option, or one word
-    env -u APT_CONFIG piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
+    env -u APT_CONFIG -u TMPDIR piuparts --no-eatmydata --keep-sources-list --tmpdir "$work/tmp" --basetgz "$work/base.tar.gz" \
         --distribution bookworm --log-file "$work/piuparts.log" $option "$@" >/dev/null 2>&1 9>&- || {
         tail -n 40 "$work/piuparts.log" >&2
         echo "piuparts fails $* on $release." >&2
