@@ -155,13 +155,17 @@ keyring_holds() {
 
 # signed_by KEYS KEYRING SIGNATURE [FILE]: SIGNATURE (of FILE, if detached)
 # carries a good signature by each of KEYS, as KEYRING reads them, and by
-# no other key.
+# no other key, each over SHA-256, -384 or -512 (OpenPGP's digests 8 to 10):
+# Debian 12's gpgv takes SHA-1, which Debian 13's apt refuses.
 signed_by() {
-    local signers
-    signers=$(gpgv --status-fd 1 --keyring "$2" "$3" ${4:+"$4"} 2>/dev/null | awk '$2 == "VALIDSIG" { print $12 }' | sort)
+    local status signers
+    status=$(gpgv --status-fd 1 --keyring "$2" "$3" ${4:+"$4"} 2>/dev/null | awk '$2 == "VALIDSIG"')
+    signers=$(printf '%s\n' "$status" | awk '{ print $12 }' | sort)
     # shellcheck disable=SC2086 # one word a key
     [ "$signers" = "$(printf '%s\n' $1 | sort)" ] ||
         { echo "$3 is not signed by each of $1 and by no other key." >&2; return 1; }
+    ! printf '%s\n' "$status" | awk '$10 !~ /^(8|9|10)$/' | grep -q . ||
+        { echo "$3 carries a signature over a digest weaker than SHA-256." >&2; return 1; }
 }
 
 # repository_signed_by KEYS KEYRING DIR: so are the InRelease and Release.gpg
