@@ -41,7 +41,10 @@ template=$work/template
 mkdir -p "$template"
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$template" -xf -
 {
-    git -C "$template" init --quiet && git -C "$template" add -A &&
+    # A homepage that is not the site, so that a link to the one where the
+    # other belongs shows.
+    /usr/bin/python3 "$template/scripts/set-identity.py" homepage=https://homepage.bitfacts.invalid/project &&
+        git -C "$template" init --quiet && git -C "$template" add -A &&
         git -C "$template" commit --quiet -m "$version" &&
         sed -i 's/^## \[Unreleased\]$/&\n\n### Fixed\n\n- What the next version mends./' "$template/CHANGELOG.md" &&
         git -C "$template" commit --quiet -a -m "What the next version mends"
