@@ -60,6 +60,11 @@ add_custom_target(wine_prefixes ALL DEPENDS ${prefixes})
 add_dependencies(b2_test wine_prefixes)
 add_custom_command(TARGET b2_test POST_BUILD ${stop_servers} VERBATIM)
 
+# A prefix whose first boot fails is made anew, once: seconds.
+add_test(NAME wine.boot_again
+         COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/wine-boot.sh ${CMAKE_CURRENT_LIST_DIR}/wine.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine-boot)
+set_tests_properties(wine.boot_again PROPERTIES TIMEOUT 60)
 # Another build's Wine, in a root of its own, at this build's paths. Only
 # root may make the root; seconds.
 add_test(NAME wine.other_root

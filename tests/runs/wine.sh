@@ -6,7 +6,8 @@
 # nothing of Wine behind outside it.
 #
 # usage: wine.sh make | start | found | stop
-#   make   makes the prefix, and waits until Wine is done with it
+#   make   makes the prefix, booting it a second time if the first fails,
+#          and waits until Wine is done with it
 #   start  starts a server that stays up while the suite runs Wine, and
 #          ends by itself once no program has run for two minutes, as when
 #          the suite was ended before its stop; and the prefix's own
@@ -60,9 +61,19 @@ end_processes() {
 
 case $1 in
 make)
-    wine wineboot --init
-    wineserver -w
-    forget_server
+    # Under load, a new prefix's first boot may fail ("could not load
+    # kernel32.dll"): the half-made prefix goes, and it boots once more.
+    for attempt in first last; do
+        if wine wineboot --init && wineserver -w && [ -f "$WINEPREFIX/system.reg" ]; then
+            forget_server
+            exit 0
+        fi
+        timeout 30 wineserver -k 2>/dev/null || end_processes
+        forget_server
+        rm -rf "$WINEPREFIX"
+        echo "Wine's $attempt boot of $WINEPREFIX failed." >&2
+    done
+    exit 1
     ;;
 start)
     left=$(processes)
