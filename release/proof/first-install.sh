@@ -19,7 +19,8 @@ needs_keyring() {
 }
 
 # check_first_install: the README's first install adds the repository, whose
-# keyring holds the release keys, at the release's address.
+# keyring holds the release keys, at the release's address, which a client
+# with i386 too updates from without a word.
 check_first_install() {
     needs_keyring
     run_readme "$first_install" /tmp/dist "$version"
@@ -33,6 +34,12 @@ check_first_install() {
     fi
     grep -qxF "URIs: $url" "$root/etc/apt/sources.list.d/bitfacts.sources" ||
         { echo "bitfacts-apt-source on $release does not name $url." >&2; return 1; }
+    # A client that has i386 too, as Wine's users do, takes the repository
+    # without a word: its source names the one architecture that it serves.
+    use_repository published
+    in_root root /tmp "dpkg --add-architecture i386"
+    update
+    in_root root /tmp "dpkg --remove-architecture i386"
     case $url in
     https://*)
         in_root root /tmp "dpkg-query -W -f '\${Depends}' bitfacts-apt-source" | grep -qw ca-certificates ||
