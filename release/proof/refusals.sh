@@ -173,19 +173,20 @@ EOF
 )
 
 # try_refusals: the release command refuses, in one line, a key too weak for
-# Debian 13's apt, a key file it cannot read, a key that expires within a
-# year with no successor, and a successor that does, a previous repository
-# that is not ours, one whose .deb was changed after signing, and one whose
-# users do not trust the release key, an address at a site's root, one over
-# http, one that is not the project's, none at all but for a rehearsal, a
-# commit tagged with another version, a named code-signing certificate with
-# no timestamp server, or whose files are not there or not of one key, what
-# try_real_address tries, in the releaser's own gpg home a key that is not
-# there, and a code-signing token whose module does not load or that holds
-# no such key; takes a key that expires soon when its successor is named,
-# and a key with a signing subkey, its primary key exported or not; each as
-# this release was run, with its keys, timestamp options and address; and
-# leaves build/dist as it was.
+# Debian 13's apt, a key file it cannot read or that holds two keys, a
+# timestamp server of another scheme than http or https, a key that expires
+# within a year with no successor, and a successor that does, a previous
+# repository that is not ours, one whose .deb was changed after signing, and
+# one whose users do not trust the release key, an address at a site's root,
+# one over http, one that is not the project's, none at all but for a
+# rehearsal, a commit tagged with another version, a named code-signing
+# certificate with no timestamp server, or whose files are not there or not
+# of one key, what try_real_address tries, in the releaser's own gpg home a
+# key that is not there, and a code-signing token whose module does not load
+# or that holds no such key; takes a key that expires soon when its
+# successor is named, and a key with a signing subkey, its primary key
+# exported or not; each as this release was run, with its keys, timestamp
+# options and address; and leaves build/dist as it was.
 try_refusals() {
     # Its key files only their owner reads, as a release at an address that
     # users reach wants them; it runs in a shell of its own.
@@ -212,6 +213,7 @@ try_refusals() {
     altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
     soon_day=$(date -u -d "@$(signing_end "$proof/soon.key")" +%F)
+    cat "$proof/soon.key" "$proof/sha1.key" >"$proof/two.key"
     # The arguments, and what the one line of the refusal says.
     while IFS='|' read -r arguments text; do
         release_refuses "$arguments" "$text" </dev/null
@@ -219,6 +221,7 @@ try_refusals() {
 --key $proof/rsa2048.key|too weak
 --key $proof/sha1.key|too weak
 --key $proof/no-such.key|cannot be read
+--key $proof/two.key|does not hold one OpenPGP secret key
 --key $proof/soon.key|expires on $soon_day, within a year
 --key $proof/b.key --next-key $proof/soon.key|The next release key in $proof/soon.key expires on $soon_day, within a year
 $our_key --previous $proof/foreign-key|not a repository of ours
@@ -228,6 +231,10 @@ $our_key --url https://127.0.0.1:8799/|below a site's root
 $our_key --url http://bitfacts.example/apt|no https address
 $our_key --url https://elsewhere.example/apt|identity.conf publishes releases at
 EOF
+    # Timestamp servers at an address of another scheme, alone or in a list.
+    for servers in ftp://127.0.0.1/ "http://127.0.0.1:9/;ftp://127.0.0.1/" "http://127.0.0.1:9/;"; do
+        (stamping="--timestamp-url $servers" && release_refuses "$our_key" "names no http or https address" </dev/null)
+    done
     # No address at all, which only a rehearsal may leave out.
     (addressing= && release_refuses "$our_key" "No --url: name where the repository is published")
     # A tag of another version, in a clone of the commit.
@@ -292,5 +299,5 @@ EOF
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a file of two keys, a timestamp server that is not http or https, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }
