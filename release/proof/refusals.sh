@@ -176,7 +176,8 @@ EOF
 # Debian 13's apt, a key file it cannot read or that holds two keys, a
 # timestamp server of another scheme than http or https, a key that expires
 # within a year with no successor, and a successor that does, a previous
-# repository that is not ours, one whose .deb was changed after signing, and
+# repository that is not ours, one whose .deb or source package was changed
+# after signing, and
 # one whose users do not trust the release key, an address at a site's root,
 # one over http, one that is not the project's, none at all but for a
 # rehearsal, a commit tagged with another version, a named code-signing
@@ -212,6 +213,10 @@ try_refusals() {
     cp -r "$proof/rotation-a" "$proof/changed-deb"
     altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
     printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    # And this release's, with one byte of its source package changed.
+    cp -r "$dist/apt" "$proof/changed-source"
+    altered=$proof/changed-source/pool/main/b/bitfacts/bitfacts_$debian_version.debian.tar.xz
+    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
     soon_day=$(date -u -d "@$(signing_end "$proof/soon.key")" +%F)
     cat "$proof/soon.key" "$proof/sha1.key" >"$proof/two.key"
     # The arguments, and what the one line of the refusal says.
@@ -226,6 +231,7 @@ try_refusals() {
 --key $proof/b.key --next-key $proof/soon.key|The next release key in $proof/soon.key expires on $soon_day, within a year
 $our_key --previous $proof/foreign-key|not a repository of ours
 $our_key --previous $proof/changed-deb|a .deb in its pool is not the one that its Packages lists
+$our_key --previous $proof/changed-source|a file of a source package in its pool is not the one that its Sources lists
 --key $proof/b.key --previous $proof/rotation-a|release once with --key set to a key it holds and --next-key
 $our_key --url https://127.0.0.1:8799/|below a site's root
 $our_key --url http://bitfacts.example/apt|no https address
@@ -299,5 +305,5 @@ EOF
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a file of two keys, a timestamp server that is not http or https, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a file of two keys, a timestamp server that is not http or https, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb or source package was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }
