@@ -57,5 +57,15 @@ try_uscan() {
         echo "On $release, dscverify does not take $changes with the release keys." >&2
         return 1
     }
-    echo "On $release, dscverify takes $changes, and all that it names, with the release keys."
+    # And refuses it with its signed text changed, or a file it names.
+    for change in "sed -i 's/^Distribution: .*/&X/' $changes" "printf X >>$deb"; do
+        in_root root /tmp "rm -rf altered && cp -r dist altered && cd altered && $change" || return 1
+        ! in_root root /tmp/altered "dscverify --keyring ./bitfacts-archive-keyring.gpg $changes >/tmp/dscverify.out 2>&1" || {
+            cat "$root/tmp/dscverify.out" >&2
+            echo "On $release, dscverify takes $changes after \"$change\"." >&2
+            return 1
+        }
+    done
+    rm -rf "$root/tmp/altered"
+    echo "On $release, dscverify takes $changes, and all that it names, with the release keys, and refuses it with its signed text or a file that it names changed."
 }
