@@ -19,15 +19,16 @@ check_upgrade() {
     # shellcheck disable=SC2086 # one word a program
     run_programs $installed_programs
     echo "On $release, apt upgrades bitfacts $earlier to $debian_version."
-    [ -z "$previous" ] || sources_of_every_version
+    sources_of_every_version
 }
 
 # sources_of_every_version: with deb-src turned on as the README says, apt
-# fetches the source package of each version of bitfacts that the
-# repository offers, as an ordinary user.
+# fetches from the release's repository the source package of each version
+# of bitfacts that it offers, as an ordinary user.
 sources_of_every_version() {
     local versions one dir=/home/nobody/sources
-    versions=$(/usr/bin/python3 release/records.py fields "$proof/upgrade/$index" Version Package=bitfacts)
+    versions=$(/usr/bin/python3 release/records.py fields "$dist/apt/$index" Version Package=bitfacts)
+    use_repository published
     run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
     mkdir -p "$root$dir"
     chroot "$root" chown nobody:nogroup "$dir"
