@@ -6,7 +6,7 @@
 # accepts, alone in a folder, and a PIN in a log, and nothing in the public
 # halves or in a log without it; called as the release calls it, it finds
 # each secret as it is written, outside the folders it skips, and fails
-# when it cannot look: keys made
+# when it cannot look, at a folder or at a file that it may not read: keys made
 # here, in the build tree, and gone with the test. An OpenPGP form that gpg
 # reads no secret key in was not made, whatever gpg's exit status said; a
 # form that the scan misses is shown as file(1) reads it.
@@ -137,6 +137,26 @@ scan/throwaway-certificate/log pin 0
 scan/throwaway-timestamp-authority/log passphrase 0
 - - 2
 CASES
+# A file that it cannot read, as a user other than root meets one, in
+# either way of looking: it could not look.
+if [ "$(id -u)" -eq 0 ]; then
+    rm -rf "$dir/scan"
+    mkdir -m 755 "$dir/scan"
+    echo 'signing, as asked' >"$dir/scan/log"
+    chmod 600 "$dir/scan/log"
+    echo 'a secret that all may read' >"$dir/readable-secret"
+    chmod 644 "$dir/readable-secret"
+    chmod 711 "$dir"
+    for options in "" "--secret $dir/readable-secret --secrets-only"; do
+        got=0
+        # shellcheck disable=SC2086 # the options, a word each
+        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+            sh "$scan" "$openssl" $options "$dir/scan" >/dev/null 2>&1 || got=$?
+        [ "$got" = 2 ] ||
+            { echo "The scan (${options:-for keys}) of a file that it cannot read gives $got, not 2."; status=1; }
+    done
+    chmod 700 "$dir"
+fi
 # With nothing to look for, as a rebuild's, which holds no secret.
 sh "$scan" "$openssl" --secrets-only "$dir/scan" >/dev/null 2>&1 ||
     { echo "A scan for no secret fails."; status=1; }
