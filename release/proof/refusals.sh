@@ -177,17 +177,18 @@ EOF
 # timestamp server of another scheme than http or https, a key that expires
 # within a year with no successor, and a successor that does, a previous
 # repository that is not ours, one whose .deb or source package was changed
-# after signing, and
-# one whose users do not trust the release key, an address at a site's root,
-# one over http, one that is not the project's, none at all but for a
-# rehearsal, a commit tagged with another version, a named code-signing
-# certificate with no timestamp server, or whose files are not there or not
-# of one key, what try_real_address tries, in the releaser's own gpg home a
-# key that is not there, and a code-signing token whose module does not load
-# or that holds no such key; takes a key that expires soon when its
-# successor is named, and a key with a signing subkey, its primary key
-# exported or not; each as this release was run, with its keys, timestamp
-# options and address; and leaves build/dist as it was.
+# after signing, and one whose users do not trust the release key, an
+# address at a site's root, one over http, one that is not the project's,
+# none at all but for a rehearsal, a commit tagged with another version, a
+# named code-signing certificate with no timestamp server, or whose files
+# are not there or not of one key, what try_real_address tries, in the
+# releaser's own gpg home a key that is not there, and a code-signing token
+# whose module does not load or that holds no such key; takes a key that
+# expires soon when its successor is named, and warns of a previous
+# repository that clients take for less than 90 more days, and not of one
+# for longer; a key with a signing subkey, its primary key exported or not;
+# each as this release was run, with its keys, timestamp options and
+# address; and leaves build/dist as it was.
 try_refusals() {
     # Its key files only their owner reads, as a release at an address that
     # users reach wants them; it runs in a shell of its own.
@@ -240,6 +241,20 @@ EOF
     # Timestamp servers at an address of another scheme, alone or in a list.
     for servers in ftp://127.0.0.1/ "http://127.0.0.1:9/;ftp://127.0.0.1/" "http://127.0.0.1:9/;"; do
         (stamping="--timestamp-url $servers" && release_refuses "$our_key" "names no http or https address" </dev/null)
+    done
+    # A previous repository that installed clients take for less than 90
+    # more days is said to be, and one that they take for longer is not.
+    for days in 60 120; do
+        horizon=$(make_key "bitfacts proof key that signs for $days days" ed25519 "${days}d")
+        { gpg_run_home --export "$horizon" && cat "$key_home/keyring.gpg"; } >"$proof/horizon-$days.gpg"
+        apt_source_packages "" "$proof/horizon-packages-$days" "$proof/horizon-$days.gpg" "$proof/rotation.sources" \
+            "$dist/$deb"
+        repository "" "$proof/horizon-$days" "$horizon" "" "" "$dist/$deb" "$proof/horizon-packages-$days/"bitfacts-*_all.deb
+        release_takes "$our_key --previous $proof/horizon-$days" "a previous repository signed for $days more days"
+        warned=no
+        ! grep -q "in less than 90 days: publish this release before then" "$proof/refusal.out" || warned=yes
+        [ "$warned" = "$([ "$days" -lt 90 ] && echo yes || echo no)" ] ||
+            { cat "$proof/refusal.out" >&2; echo "A previous repository signed for $days more days is warned of: $warned." >&2; exit 1; }
     done
     # No address at all, which only a rehearsal may leave out.
     (addressing= && release_refuses "$our_key" "No --url: name where the repository is published")
@@ -305,5 +320,5 @@ EOF
 
     [ "$(cd "$dist" && find . -type f | LC_ALL=C sort | xargs sha256sum)" = "$sums" ] ||
         { echo "A refused run changed build/dist." >&2; exit 1; }
-    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a file of two keys, a timestamp server that is not http or https, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb or source package was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
+    echo "release.sh refuses, in one line each, a weak RSA key, a key with a SHA-1 self-signature, a key it cannot read, a file of two keys, a timestamp server that is not http or https, a key that expires within a year with no successor, a successor that does, a repository signed by another key as the previous one, one whose .deb or source package was changed after signing, a new key that the previous release's keyring does not hold, an address at a site's root, one over http, one that is not the project's, none at all, a commit tagged with another version, a code-signing certificate with no timestamp server, one whose files are not there or not of one key, at an address that users reach no release key, no certificate, a secret in a key, passphrase, password or PIN file that its group or others may read, named as it is or through a link, the README's note that nothing is published, a self-signed certificate, one not for code signing, one that expires within a year, a key whose user ID names the example address, a timestamp server that does not answer, keys and a signer that users are not told of, and a file that names the example address${own_home:+, and a key that the gpg home of the releaser does not hold}${BITFACTS_SIGNING_PKCS11_KEY:+, and a token whose module does not load or that holds no such key}; it takes a key that expires soon when its successor is named, and warns of a previous repository that clients take for less than 90 more days, and not of one for longer, a key with a signing subkey, its primary key exported or not, its own keys at an address of its own, and no address for a rehearsal."
 }
