@@ -11,6 +11,10 @@ endif()
 add_test(NAME release.keys COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/keys.sh ${PROJECT_SOURCE_DIR}
                                    ${CMAKE_CURRENT_BINARY_DIR}/release-keys)
 set_tests_properties(release.keys PROPERTIES ENVIRONMENT LC_ALL=C TIMEOUT 120)
+# A tree with busy mounts below it, removed, and nothing outside it: seconds.
+add_test(NAME release.remove_tree COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/remove-tree.sh ${PROJECT_SOURCE_DIR}
+                                          ${CMAKE_CURRENT_BINARY_DIR}/remove-tree)
+set_tests_properties(release.remove_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 # The proof's index and its checks agree: a second.
 add_test(NAME release.proof_index COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/proof-index.sh ${PROJECT_SOURCE_DIR})
 set_tests_properties(release.proof_index PROPERTIES TIMEOUT 60)
