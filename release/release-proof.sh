@@ -84,14 +84,25 @@ serve_site() {
     sed -n 's/^    \(rsync .*\)/\1/p' RELEASING.md | grep . >"$proof/publish" ||
         { echo "RELEASING.md gives no rsync command that publishes build/dist." >&2; return 1; }
     while IFS= read -r command; do
-        sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $site_dir/|")" ||
-            { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
+        publish_by "$command" "$site_dir" || return 1
     done <"$proof/publish"
     on_exit "rm -f '$proof.site-server'"
     # shellcheck disable=SC2046 # its process and port, a word each
     set -- $(http_server "$site_dir" "$proof.site-server" nobody) && [ $# -eq 2 ] || return 1
     site_server=$1 site_port=$2
     on_exit "kill $site_server 2>/dev/null || true"
+}
+
+# change_last_byte FILE: one byte of FILE changed, its size kept.
+change_last_byte() {
+    printf X | dd of="$1" bs=1 seek=$(($(stat -c %s "$1") - 1)) conv=notrunc status=none
+}
+
+# publish_by COMMAND DIR: runs RELEASING.md's rsync COMMAND, from build/dist
+# into DIR, the web server's folder.
+publish_by() {
+    sh -c "$(printf '%s\n' "$1" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $2/|")" ||
+        { echo "RELEASING.md's \"$1\" fails." >&2; return 1; }
 }
 
 # use_repository NAME: points the source that bitfacts-apt-source installed
@@ -403,9 +414,7 @@ prepare_proof() {
             xz -9 --keep --force Packages &&
             cp Packages "by-hash/SHA256/$1" && cp Packages.xz "by-hash/SHA256/$2"
     ) || return 1
-    # One byte of the .deb changed, its size kept.
-    altered=$proof/deb/pool/main/b/bitfacts/$deb
-    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    change_last_byte "$proof/deb/pool/main/b/bitfacts/$deb"
     # Other bits under this version's name, in a repository of ours: the
     # release command takes none from a previous repository.
     repack "$dist/$deb" "$debian_version"

@@ -23,8 +23,7 @@ check_publication() (
     publication_client "$earlier"
     before_last=$(($(wc -l <"$proof/publish") - 1))
     while IFS= read -r command; do
-        sh -c "$(printf '%s\n' "$command" | sed "s| build/dist/| $dist/|g; s| HOST:/srv/bitfacts/| $folder/|")" ||
-            { echo "RELEASING.md's \"$command\" fails." >&2; return 1; }
+        publish_by "$command" "$folder" || return 1
         if [ "$before_last" -gt 0 ]; then
             publication_client "$earlier"
         else

@@ -215,12 +215,10 @@ try_refusals() {
     # A repository of ours, as (a) of the change of key is in a rebuild too,
     # with one byte of a .deb changed since it was signed.
     cp -r "$proof/rotation-a" "$proof/changed-deb"
-    altered=$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)
-    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    change_last_byte "$(ls "$proof/changed-deb/pool/main/b/bitfacts/"bitfacts_*_amd64.deb)"
     # And this release's, with one byte of its source package changed.
     cp -r "$dist/apt" "$proof/changed-source"
-    altered=$proof/changed-source/pool/main/b/bitfacts/bitfacts_$debian_version.debian.tar.xz
-    printf X | dd of="$altered" bs=1 seek=$(($(stat -c %s "$altered") - 1)) conv=notrunc status=none
+    change_last_byte "$proof/changed-source/pool/main/b/bitfacts/bitfacts_$debian_version.debian.tar.xz"
     soon_day=$(date -u -d "@$(signing_end "$proof/soon.key")" +%F)
     cat "$proof/soon.key" "$proof/sha1.key" >"$proof/two.key"
     # The arguments, and what the one line of the refusal says.
