@@ -6,13 +6,14 @@
 # Sourced by release-proof.sh: the copies of the repository that apt must
 # refuse.
 
-# What apt says when it refuses each altered copy (a pattern for grep -E):
-# an altered file is refused for its size or for its hash, and gpgv, on
-# Debian 12, and sqv, on 13, name a missing key differently.
-refusals="packages:Hash Sum mismatch|unexpected size
-deb:Hash Sum mismatch|unexpected size
-foreign-key:NO_PUBKEY|Missing key
-unsigned:is not signed"
+# Each altered copy, what it is, and what apt says when it refuses it (a
+# pattern for grep -E): an altered file is refused for its size or for its
+# hash, and gpgv, on Debian 12, and sqv, on 13, name a missing key
+# differently.
+refusals="packages:with Packages altered:Hash Sum mismatch|unexpected size
+deb:with the .deb altered:Hash Sum mismatch|unexpected size
+foreign-key:signed by another key:NO_PUBKEY|Missing key
+unsigned:unsigned:is not signed"
 
 # apt_refuses CASE MESSAGE: apt refuses to install from the altered copy CASE,
 # saying MESSAGE, and nothing is installed.
@@ -31,10 +32,13 @@ apt_refuses() {
         { echo "bitfacts is installed after apt refused the repository altered so: $1." >&2; return 1; }
 }
 
-# check_altered_repositories: apt refuses each altered copy.
+# check_altered_repositories: apt refuses each altered copy, and says which
+# it refused.
 check_altered_repositories() {
-    printf '%s\n' "$refusals" | while IFS=: read -r case message; do
-        apt_refuses "$case" "$message" || exit 1
-    done
-    echo "On $release, apt refuses the repository with Packages altered, with the .deb altered, signed by another key, and unsigned."
+    local refused
+    refused=$(printf '%s\n' "$refusals" | while IFS=: read -r case what message; do
+        apt_refuses "$case" "$message" >&2 || exit 1
+        printf '%s, ' "$what"
+    done) || return 1
+    echo "On $release, apt refuses the repository ${refused%, }."
 }
