@@ -390,14 +390,13 @@ retired_keyring() {
 # its keyring holds a key of TRUSTED, the keyring of the release key: the one
 # that its users trust. Refuses, in one line, what is not.
 check_previous() {
-    local dir="$1" trusted="$2" keyring="$key_home/previous.gpg" release sum debs sources
+    local dir="$1" trusted="$2" keyring="$key_home/previous.gpg" release debs sources
     previous_keyring "$dir" "$keyring" || cp "$trusted" "$keyring"
     release=$(gpgv --keyring "$keyring" --output - "$dir/dists/stable/InRelease" 2>/dev/null) || {
         echo "$dir is not a repository of ours: it has no dists/stable/InRelease signed by a key of its keyring." >&2
         return 1
     }
-    sum=$(printf '%s\n' "$release" | /usr/bin/python3 release/records.py sums - 2>/dev/null | awk '$3 == "main/binary-amd64/Packages" { print $1 }')
-    [ -n "$sum" ] && echo "$sum  $dir/$index" | sha256sum --quiet -c >/dev/null 2>&1 || {
+    listed_as_signed "$release" "$dir" "$index" || {
         echo "$dir is not a repository of ours as it was signed: its Packages is not the one that its InRelease lists." >&2
         return 1
     }
@@ -412,8 +411,7 @@ check_previous() {
         return 1
     }
     # The source of each version that it offers, which the next offers too.
-    sum=$(printf '%s\n' "$release" | /usr/bin/python3 release/records.py sums - 2>/dev/null | awk '$3 == "main/source/Sources" { print $1 }')
-    [ -n "$sum" ] && echo "$sum  $dir/$source_index" | sha256sum --quiet -c >/dev/null 2>&1 || {
+    listed_as_signed "$release" "$dir" "$source_index" || {
         echo "$dir is not a repository of ours as it was signed: its Sources is not the one that its InRelease lists." >&2
         return 1
     }
@@ -430,7 +428,17 @@ check_previous() {
         echo "The keyring of the previous release, in $dir, does not hold the release key, so its users would refuse this release: release once with --key set to a key it holds and --next-key to this one first." >&2
         return 1
     }
-    printf '%s\n' "$debs" "$sources" | sed -n 's/^\([0-9a-f]\{64\}  \)\{0,1\}\(pool\/.*\)/\2/p'
+    printf '%s\n' "$debs"
+    [ -z "$sources" ] || printf '%s\n' "$sources" | cut -d' ' -f3
+}
+
+# listed_as_signed RELEASE DIR INDEX: the index INDEX of the repository in
+# DIR is the one that RELEASE, its Release as signed, lists.
+listed_as_signed() {
+    local sum
+    sum=$(printf '%s\n' "$1" | /usr/bin/python3 release/records.py sums - 2>/dev/null |
+        awk -v name="${3#dists/stable/}" '$3 == name { print $1 }')
+    [ -n "$sum" ] && echo "$sum  $2/$3" | sha256sum --quiet -c >/dev/null 2>&1
 }
 
 sign() {

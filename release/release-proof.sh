@@ -133,6 +133,9 @@ amiss='^(W|E|N|Warning|Error|Notice):'
 # for a new user, on a system that has no package lists yet.
 first_install='apt-get update && apt-get install \./bitfacts-archive-keyring_[^ ]+ \./bitfacts-apt-source_[^ ]+'
 
+# The README's command that turns on deb-src for the repository.
+deb_src='sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update'
+
 # readme_command PATTERN: the README's command line that the extended
 # regular expression PATTERN matches whole.
 readme_command() {

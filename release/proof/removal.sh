@@ -11,7 +11,7 @@
 # where the packages and the README's commands put theirs.
 check_removal() {
     local left
-    run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
+    run_readme "$deb_src" /tmp "$version"
     run_readme 'apt-get purge bitfacts bitfacts-apt-source bitfacts-archive-keyring && .*' /tmp "$version" y
     for package in bitfacts bitfacts-apt-source bitfacts-archive-keyring; do
         ! in_root root /tmp "dpkg-query -W -f '\${db:Status-Abbrev}' $package 2>/dev/null | grep -q '^[ih]'" ||

@@ -12,7 +12,7 @@
 # one that installs and whose programs work, over the released one.
 check_source_package() {
     local build=/home/nobody/source command same
-    run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
+    run_readme "$deb_src" /tmp "$version"
     run_readme 'apt-get build-dep bitfacts' /tmp "$version" y
     command=$(readme_command 'apt-get source bitfacts && .*dpkg-buildpackage -b -us -uc') || return 1
     mkdir -p "$root$build"

@@ -29,7 +29,7 @@ sources_of_every_version() {
     local versions one dir=/home/nobody/sources
     versions=$(/usr/bin/python3 release/records.py fields "$dist/apt/$index" Version Package=bitfacts)
     use_repository published
-    run_readme "sed .*/etc/apt/sources.list.d/bitfacts-src\.sources && apt-get update" /tmp "$version"
+    run_readme "$deb_src" /tmp "$version"
     mkdir -p "$root$dir"
     chroot "$root" chown nobody:nogroup "$dir"
     for one in $versions; do
